@@ -378,6 +378,10 @@ private:
 
 } // namespace
 
+bool amountTextFits(const QString& text) {
+    return toCp1252(trimBlanks(text)).size() <= kAmountWidth;
+}
+
 // ---- The budget template ---------------------------------------------------------
 
 void BudgetTemplate::open(const QString& path) {

@@ -77,6 +77,9 @@ long templateAmount(const QString& verklBelopp);
 // it), in file order; one commit. today is "yyyy-mm-dd".
 void buildTemplate(const PostingFile& f, long n, const QString& today, BudgetTemplate& t);
 
+// Whether an amount text as an entry holds it ("-1234,5") fits its field.
+bool amountTextFits(const QString& text);
+
 // ---- Inserting ----------------------------------------------------------------
 
 // After the last posting dated on or before date (scanning from n down); 1 when

@@ -85,6 +85,17 @@ bool refusedTyped(const TypedAmount& typed, bool emptyIsNoAmount) {
     return false;
 }
 
+bool refusedForField(const QString& stored) {
+    if (ledger::amountTextFits(stored))
+        return false;
+    platform::messages().show(
+        QStringLiteral("Beloppet får inte plats i datafilens fält om 11 tecken, tecknet "
+                       "medräknat !\nRätta beloppet, till exempel utan ören eller inledande "
+                       "nollor, och tryck ENTER."),
+        platform::Buttons::Ok, platform::Icon::Information, QStringLiteral("För långt belopp"));
+    return true;
+}
+
 void showRefusal(ledger::Refusal refusal) {
     if (refusal == ledger::Refusal::OverLimit) {
         MaxLevel_Msg();

@@ -50,6 +50,11 @@ QButtonGroup* optionGroup(std::initializer_list<QRadioButton*> options);
 // choice is entered by Tab again, at its first option that takes one.
 void uncheck(QRadioButton* option);
 
+// Refuses, with its message, an amount whose text as the posting would store
+// it ("-12345678,91") does not fit the record's field. True when it was
+// refused; the text stays in its box to be corrected.
+bool refusedForField(const QString& stored);
+
 // Why the posting engine refused an edit; nothing was written.
 void showRefusal(ledger::Refusal refusal);
 

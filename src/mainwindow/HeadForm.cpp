@@ -4,6 +4,7 @@
 #include "core/FolderLock.h"
 #include "core/SafeWrite.h"
 #include "core/State.h"
+#include "mainwindow/AmountBox.h"
 #include "mainwindow/DialogSupport.h"
 #include "mainwindow/DropDownCombo.h"
 #include "mainwindow/MsgForm.h"
@@ -217,7 +218,7 @@ void HeadForm::buildControls() {
     TransText_Enkel->setAccessibleName(QStringLiteral("Vald transaktion"));
     TransText_Enkel->installEventFilter(this);
     TransText_Enkel->setMouseTracking(true);
-    Bel_Enkel = makeControl<QLineEdit>(Frame1, "Bel_Enkel");
+    Bel_Enkel = makeControl<AmountBox>(Frame1, "Bel_Enkel");
     placeTwips(Bel_Enkel, 120 + 6238, kEntryTop, kG1Widths[2], 330);
     Bel_Enkel->setAlignment(Qt::AlignRight);
     Bel_Enkel->setReadOnly(true);
@@ -286,11 +287,11 @@ void HeadForm::buildControls() {
     TransText_Budget->setAccessibleName(QStringLiteral("Vald transaktion"));
     TransText_Budget->installEventFilter(this);
     TransText_Budget->setMouseTracking(true);
-    BudgBel_Budget = makeControl<QLineEdit>(Frame2, "BudgBel_Budget");
+    BudgBel_Budget = makeControl<AmountBox>(Frame2, "BudgBel_Budget");
     placeTwips(BudgBel_Budget, 120 + 6239, kEntryTop, kG2Widths[2], 330);
     BudgBel_Budget->setAccessibleName(QStringLiteral("Budgetbelopp"));
     TransCombo_Budget->setAccessibleDescription(QStringLiteral("Huvud- eller subtransaktioner"));
-    VerklBel_Budget = makeControl<QLineEdit>(Frame2, "VerklBel_Budget");
+    VerklBel_Budget = makeControl<AmountBox>(Frame2, "VerklBel_Budget");
     placeTwips(VerklBel_Budget, 120 + 7824, kEntryTop, kG2Widths[3], 330);
     VerklBel_Budget->setAccessibleName(QStringLiteral("Verkligt belopp"));
     for (QLineEdit* e : {BudgBel_Budget, VerklBel_Budget}) {

@@ -6,6 +6,7 @@
 #include "mainwindow/PostingGrid.h"
 #include "mainwindow/ScrollRules.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -346,9 +347,30 @@ private:
     void comboClick(bool budget);
     void mainChosen(bool budget);
     void subChosen(bool budget);
+    // What became of an amount box's text at its Enter, or as it was left.
+    enum class Take {
+        Taken,   // the amount is the box's
+        Refused, // the text stays in the box to be corrected
+        Ended,   // over the limit: the entry is undone
+        Nothing, // no transaction: there is nothing to take
+    };
+    // The first key of an amount: begins its edit, and a key that types
+    // replaces what the box showed.
     void amountKeyDown(QLineEdit* box);
-    void amountEnter(QLineEdit* box);
-    void balanceEntered();
+    // Any edit of the box's text, by whatever road: until an Enter takes
+    // it, the row stores nothing.
+    void amountEdited(QLineEdit* box);
+    bool untaken(const QLineEdit* box) const;
+    // Takes what the box shows, at its Enter or as it is left (then the
+    // focus stays where the user put it).
+    Take amountEnter(QLineEdit* box, bool leaving = false);
+    // Leaving a box whose text is not taken takes it first; false when the
+    // focus is to stay in the box.
+    bool leaveAmountBox(QLineEdit* box);
+    Take balanceEntered(bool leaving = false);
+    // Amounts taken under one transaction signed for the one now chosen,
+    // and the row's button armed again when they are whole.
+    void signTaken(bool budget);
     void amountHelp(QLineEdit* box);
     void showLocked(QLineEdit* box);
     void insertEntry(bool budget);
@@ -395,6 +417,9 @@ private:
     bool exiting_ = false;
     // Held while the window runs, so that a second copy cannot write beside it.
     std::unique_ptr<FolderLock> lock_;
+    // The amount boxes edited since an Enter last took them; counts only
+    // while BelEditFlag is set.
+    QList<const QLineEdit*> untaken_;
 };
 
 } // namespace fyn

@@ -591,16 +591,21 @@ void HeadForm::Nykonto_mn_Click() {
                   return ErrorContext(QStringLiteral("Nykonto_mn_Click"), lines, lines);
               }))
         return;
+    // The new account's first posting gets the working date: the labels show
+    // it while the dialog is open, also after a search.
     if (count < 1) {
+        labelsToWorkDate();
         First_account();
         return;
     }
     if (platform::messages().show(QStringLiteral("Vill du lägga till ett nytt konto ?"),
                                   Buttons::YesNo, Icon::None,
-                                  QStringLiteral("Nytt konto")) != Answer::No)
+                                  QStringLiteral("Nytt konto")) != Answer::No) {
+        labelsToWorkDate();
         nyKontoForm().Form_Load();
-    else
+    } else {
         Command3->setFocus();
+    }
 }
 
 void HeadForm::Text10_Click() {

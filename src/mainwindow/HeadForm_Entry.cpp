@@ -12,6 +12,7 @@
 #include "core/State.h"
 #include "ledger/Account.h"
 #include "ledger/Engine.h"
+#include "mainwindow/AmountBox.h"
 #include "mainwindow/AmountTexts.h"
 #include "mainwindow/DialogSupport.h"
 #include "mainwindow/DropDownCombo.h"
@@ -19,6 +20,7 @@
 #include "platform/ClickLabel.h"
 #include "platform/Platform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -57,8 +59,17 @@ void HeadForm::showLocked(QLineEdit* box) {
 }
 
 void HeadForm::wireEntry() {
-    for (QLineEdit* box : {Bel_Enkel, BudgBel_Budget, VerklBel_Budget})
+    for (QLineEdit* box : {Bel_Enkel, BudgBel_Budget, VerklBel_Budget}) {
         showLocked(box);
+        // Whatever changes the text (a key, a paste by keys or mouse, a drop,
+        // an undo) is an edit of the amount.
+        connect(box, &QLineEdit::textEdited, this, [this, box] { amountEdited(box); });
+    }
+    static_cast<AmountBox*>(Bel_Enkel)->released = [this](Qt::MouseButton button) {
+        // A right button opens the box's menu; its paste is an edit like any other.
+        if (button != Qt::RightButton)
+            Bel_Enkel_MouseUp();
+    };
     for (QWidget* w : std::initializer_list<QWidget*>{Bel_Enkel, BudgBel_Budget, VerklBel_Budget,
                                                       H_TransOptionEnk, S_TransOptionEnk,
                                                       H_TransOptionBudg, S_TransOptionBudg}) {
@@ -84,28 +95,42 @@ bool HeadForm::entryEvent(QObject* watched, QEvent* e) {
             return false;
         }
         if (type == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            // Tab moves on and Esc belongs to the cancel button: neither starts
-            // an amount. A locked box takes no amount: its keys start nothing.
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape ||
-                box->isReadOnly())
+            // A locked box takes no amount: its keys start nothing.
+            if (box->isReadOnly())
                 return false;
-            const bool enter = platform::isEnterPress(e);
-            if (box == Bel_Enkel) {
-                Bel_Enkel_KeyDown();
-                Bel_Enkel_KeyPress(enter ? 13 : 0);
-            } else if (box == BudgBel_Budget) {
-                BudgBel_Budget_KeyDown();
-                BudgBel_Budget_KeyPress(enter ? 13 : 0);
-            } else {
-                VerklBel_Budget_KeyDown();
-                VerklBel_Budget_KeyPress(enter ? 13 : 0);
+            auto* k = static_cast<QKeyEvent*>(e);
+            // Leaving by Tab takes what the box shows; a refusal keeps the focus.
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+                return !leaveAmountBox(box);
+            if (platform::isEnterPress(e)) {
+                amountEnter(box);
+                return true; // Enter is swallowed
             }
-            return enter; // Enter is swallowed, other keys type
+            // A key that types replaces an amount already taken.
+            const bool types = (!k->text().isEmpty() && k->text().at(0).isPrint()) ||
+                               k->matches(QKeySequence::Paste);
+            if (types && !untaken(box)) {
+                if (box == Bel_Enkel)
+                    Bel_Enkel_KeyDown();
+                else if (box == BudgBel_Budget)
+                    BudgBel_Budget_KeyDown();
+                else
+                    VerklBel_Budget_KeyDown();
+            }
+            return false;
         }
-        if (type == QEvent::MouseButtonRelease && box == Bel_Enkel)
-            Bel_Enkel_MouseUp();
-        else if (type == QEvent::MouseMove || type == QEvent::Enter)
+        if (type == QEvent::FocusOut) {
+            // A click into the row's other amount box leaves this one as Tab
+            // does; a refusal brings the focus back.
+            QLineEdit* other = box == BudgBel_Budget    ? VerklBel_Budget
+                               : box == VerklBel_Budget ? BudgBel_Budget
+                                                        : nullptr;
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason && other &&
+                QApplication::focusWidget() == other)
+                leaveAmountBox(box);
+            return false;
+        }
+        if (type == QEvent::MouseMove || type == QEvent::Enter)
             amountHelp(box);
         return false;
     }
@@ -331,8 +356,12 @@ void HeadForm::comboDropDown(bool budget) {
     Module1.TransTecken.clear();
     const bool typed =
         budget ? !(BudgBelText.isEmpty() && VerklBelText.isEmpty()) : !VerklBelText.isEmpty();
-    if (typed)
+    if (typed) {
+        // The row shows no transaction now: nothing is put in until one is chosen.
+        if (Module1.EditMode == QLatin1String("inl"))
+            Command2->setEnabled(false);
         return;
+    }
     if (budget) {
         BudgBel_Budget->setReadOnly(true);
         VerklBel_Budget->setReadOnly(true);
@@ -405,6 +434,7 @@ void HeadForm::mainChosen(bool budget) {
     if (!budget && SaldoInFlag == QLatin1String("1")) {
         Bel_Enkel->setReadOnly(false);
         Bel_Enkel->setFocus();
+        signTaken(budget);
         return;
     }
     auto enterMode = [&] {
@@ -427,10 +457,14 @@ void HeadForm::mainChosen(bool budget) {
     };
     if (!budget) {
         enterMode();
+        signTaken(budget);
         return;
     }
     handler::trapWithHead(
-        enterMode,
+        [&] {
+            enterMode();
+            signTaken(budget);
+        },
         [&] {
             return ErrorContext(routine,
                                 {QStringLiteral("när transaktion har valts för"),
@@ -569,13 +603,34 @@ void HeadForm::VerklBel_Budget_KeyDown() {
     amountKeyDown(VerklBel_Budget);
 }
 
+bool HeadForm::untaken(const QLineEdit* box) const {
+    return Module1.BelEditFlag >= 1 && untaken_.contains(box);
+}
+
 void HeadForm::amountKeyDown(QLineEdit* box) {
-    if (Module1.BelEditFlag >= 1)
+    if (untaken(box))
         return;
+    amountEdited(box);
+    if (MarkRecord < 1)
+        box->clear(); // the typing replaces what the box showed
+}
+
+void HeadForm::amountEdited(QLineEdit* box) {
+    if (untaken(box) || box->isReadOnly())
+        return;
+    if (Module1.BelEditFlag < 1)
+        untaken_.clear();
+    untaken_.append(box);
     Module1.BelEditFlag = 1;
     (box == BudgBel_Budget ? BudgBelText : VerklBelText).clear();
     if (MarkRecord < 1) {
-        box->clear(); // the typing replaces what the box showed
+        // The button stores what an Enter took: it waits for the next one.
+        if (box == Bel_Enkel && SaldoInFlag == QLatin1String("1")) {
+            NyttSaldoText.clear();
+            Command2->setEnabled(false);
+        } else if (Module1.EditMode == QLatin1String("inl")) {
+            Command2->setEnabled(false);
+        }
         return;
     }
     Command2->setText(QStringLiteral("Ändra"));
@@ -588,6 +643,13 @@ void HeadForm::amountKeyDown(QLineEdit* box) {
     (isBudget() ? VScroll2 : VScroll1)->setEnabled(false);
     // No subtransaction is picked for the posting while its amount changes.
     (isBudget() ? TransCombo_Budget : TransCombo_Enkel)->setEnabled(false);
+}
+
+bool HeadForm::leaveAmountBox(QLineEdit* box) {
+    if (!untaken(box))
+        return true;
+    const Take take = amountEnter(box, true);
+    return take == Take::Taken || take == Take::Nothing;
 }
 
 void HeadForm::Bel_Enkel_KeyPress(int keyAscii) {
@@ -603,42 +665,35 @@ void HeadForm::VerklBel_Budget_KeyPress(int keyAscii) {
         amountEnter(VerklBel_Budget);
 }
 
-void HeadForm::amountEnter(QLineEdit* box) {
-    if (box == Bel_Enkel && SaldoInFlag == QLatin1String("1")) {
-        balanceEntered();
-        return;
-    }
-    if (Module1.HuvudTrans.isEmpty() || Module1.BelEditFlag < 1)
-        return;
+HeadForm::Take HeadForm::amountEnter(QLineEdit* box, bool leaving) {
+    // Enter takes what the box shows, whether or not a key came first.
+    amountEdited(box);
+    if (box == Bel_Enkel && SaldoInFlag == QLatin1String("1"))
+        return balanceEntered(leaving);
+    if (Module1.HuvudTrans.isEmpty() || !untaken(box))
+        return Take::Nothing;
     const TypedAmount typed = readTypedAmount(box->text());
-    if (refusedTyped(typed)) {
-        // The edit stays open (BelEditFlag 1): the next keys correct the text,
-        // and nothing is put in until an Enter takes it.
+    // A refused text stays in its box to be corrected, and nothing is put in
+    // until an Enter takes it.
+    const auto refused = [&] {
         Command2->setEnabled(false);
         box->setFocus();
-        return;
-    }
-    Module1.BelEditFlag = 0;
+        return Take::Refused;
+    };
+    if (refusedTyped(typed))
+        return refused();
     // The limit is taken on the whole krona, rounded half to even.
     if (typed.kind == TypedAmount::Kind::TooLarge ||
         (typed.kind == TypedAmount::Kind::Number && typed.wholeKronor() >= 100000000)) {
+        Module1.BelEditFlag = 0;
         MaxLevel_Msg();
         Module1.CancelFlag = QStringLiteral("1");
         Command3_Click();
-        return;
+        return Take::Ended;
     }
-    QString cleaned = typed.digits;
-    QString display;
-    if (typed.kind == TypedAmount::Kind::Empty) {
-        cleaned = QStringLiteral("0,00");
-        display = cleaned;
-        platform::messages().show(
-            QStringLiteral("Eftersom andra tecken än siffror, alternativt inga tecken, har "
-                           "använts, utföres beloppet med 0,00"),
-            Buttons::Ok, Icon::Information, QStringLiteral("Nollbelopp eller andra tecken"));
-    } else {
-        display = ltrimBlanks(typed.value.pattern());
-    }
+    const bool empty = typed.kind == TypedAmount::Kind::Empty;
+    QString cleaned = empty ? QStringLiteral("0,00") : typed.digits;
+    QString display = empty ? cleaned : ltrimBlanks(typed.value.pattern());
     // An expense is negative whatever was typed, an income positive; a
     // neutral transaction (a fund account's balance entries) keeps the sign
     // typed, so that a negative posting stays negative when changed.
@@ -647,28 +702,27 @@ void HeadForm::amountEnter(QLineEdit* box) {
         cleaned.prepend(QLatin1Char('-'));
         display.prepend(QLatin1Char('-'));
     }
+    if (refusedForField(cleaned))
+        return refused();
+    if (empty)
+        platform::messages().show(
+            QStringLiteral("Eftersom andra tecken än siffror, alternativt inga tecken, har "
+                           "använts, utföres beloppet med 0,00"),
+            Buttons::Ok, Icon::Information, QStringLiteral("Nollbelopp eller andra tecken"));
+    untaken_.removeAll(box);
+    Module1.BelEditFlag = untaken_.isEmpty() ? 0 : 1;
     const bool marked = MarkRecord > 0;
-    auto arm = [&] {
-        Command2->setEnabled(true);
-        if (!marked) {
-            Command2->setText(QStringLiteral("Lägg in"));
-            Module1.EditMode = QStringLiteral("inl");
-        }
-        Command2->setFocus();
-    };
     if (box == BudgBel_Budget) {
         BudgBelText = cleaned;
         box->setText(display);
-        if (!marked) {
-            if (VerklBelText.isEmpty()) {
-                VerklBelText = BudgBelText;
-                VerklBel_Budget->setText(display);
-            }
+        if (!marked && VerklBelText.isEmpty() && !untaken(VerklBel_Budget)) {
+            VerklBelText = BudgBelText;
+            VerklBel_Budget->setText(display);
         }
     } else if (box == VerklBel_Budget) {
         VerklBelText = cleaned;
         box->setText(display);
-        if (!marked && BudgBelText.isEmpty()) {
+        if (!marked && BudgBelText.isEmpty() && !untaken(BudgBel_Budget)) {
             const bool expense = Module1.TransTecken == QLatin1String("-");
             BudgBelText = expense ? QStringLiteral("-0") : QStringLiteral("0");
             BudgBel_Budget->setText(expense ? QStringLiteral("-0,00") : QStringLiteral("0,00"));
@@ -677,34 +731,89 @@ void HeadForm::amountEnter(QLineEdit* box) {
         VerklBelText = cleaned;
         box->setText(display);
     }
-    arm();
+    // The button stores the row only once no box waits for its Enter.
+    if (Module1.BelEditFlag >= 1)
+        return Take::Taken;
+    Command2->setEnabled(true);
+    if (!marked) {
+        Command2->setText(QStringLiteral("Lägg in"));
+        Module1.EditMode = QStringLiteral("inl");
+    }
+    if (!leaving)
+        Command2->setFocus();
+    return Take::Taken;
+}
+
+void HeadForm::signTaken(bool budget) {
+    if (MarkRecord > 0)
+        return;
+    const bool saldo = !budget && SaldoInFlag == QLatin1String("1");
+    const QString& tecken = Module1.TransTecken;
+    // A neutral transaction keeps the sign the amounts show; a balance has none.
+    if (!saldo && !trimBlanks(tecken).isEmpty()) {
+        const auto sign = [&](QString text) {
+            if (text.startsWith(QLatin1Char('-')))
+                text.remove(0, 1);
+            return tecken == QLatin1String("-") ? QLatin1Char('-') + text : text;
+        };
+        const auto signBox = [&](QString& member, QLineEdit* box) {
+            if (member.isEmpty() || untaken(box))
+                return;
+            member = sign(member);
+            box->setText(sign(box->text()));
+        };
+        if (budget)
+            signBox(BudgBelText, BudgBel_Budget);
+        signBox(VerklBelText, budget ? VerklBel_Budget : Bel_Enkel);
+    }
+    if (Module1.BelEditFlag >= 1)
+        return;
+    if (saldo) {
+        if (!NyttSaldoText.isEmpty()) {
+            Command2->setEnabled(true);
+            Command2->setText(QStringLiteral("Beräkna"));
+        }
+        return;
+    }
+    if (!VerklBelText.isEmpty() && (!budget || !BudgBelText.isEmpty())) {
+        Command2->setEnabled(true);
+        Command2->setText(QStringLiteral("Lägg in"));
+        Module1.EditMode = QStringLiteral("inl");
+    }
 }
 
 // The new balance of a fund account, typed or pasted.
-void HeadForm::balanceEntered() {
+HeadForm::Take HeadForm::balanceEntered(bool leaving) {
     const TypedAmount typed = readTypedAmount(Bel_Enkel->text());
     if (refusedTyped(typed, true)) {
         // Nothing is computed until an Enter takes a balance; the text stays
         // to be corrected.
         NyttSaldoText.clear();
-        Module1.BelEditFlag = 1;
+        if (!untaken(Bel_Enkel)) {
+            untaken_.append(Bel_Enkel);
+            Module1.BelEditFlag = 1;
+        }
+        Command2->setEnabled(false);
         Bel_Enkel->setFocus();
-        return;
+        return Take::Refused;
     }
-    Module1.BelEditFlag = 0;
+    untaken_.removeAll(Bel_Enkel);
+    Module1.BelEditFlag = untaken_.isEmpty() ? 0 : 1;
     Amount balance;
     if (!balanceValue(Bel_Enkel->text(), balance) || balance.overLimit()) {
         NyttSaldoText.clear();
         MaxLevel_Msg();
         Module1.CancelFlag = QStringLiteral("1");
         Command3_Click();
-        return;
+        return Take::Ended;
     }
     NyttSaldoText = trimBlanks(Bel_Enkel->text());
     Bel_Enkel->setText(balance.display());
     Command2->setEnabled(true);
     Command2->setText(QStringLiteral("Beräkna"));
-    Command2->setFocus();
+    if (!leaving)
+        Command2->setFocus();
+    return Take::Taken;
 }
 
 void HeadForm::Bel_Enkel_MouseUp() {

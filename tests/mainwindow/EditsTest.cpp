@@ -1,6 +1,7 @@
 // The posting edits as the window runs them: refusals that write nothing, the
 // balance check with its offer to recount, [Bekräfta], and the budget template.
 #include "core/Paths.h"
+#include "mainwindow/NyKontoForm.h"
 #include "mainwindow/WindowDriver.h"
 
 #include "platform/ClickLabel.h"
@@ -12,6 +13,7 @@
 
 using namespace fyn;
 using fyn::test::mall;
+using fyn::test::readFile;
 using fyn::test::rec;
 using fyn::test::records;
 using platform::Answer;
@@ -31,18 +33,19 @@ TEST_F(Edits, AnInsertOverTheLimitOrTooLongWritesNothing) {
     } cases[] = {
         {"2026-02-01", "Insättning", "1000", "Överskriden max-nivå"}, // a later balance
         {"2026-12-09", "Insättning", "1000", "Överskriden max-nivå"}, // the new last balance
-        {"2026-12-09", "Uttag", "12345678,12", "För långt belopp"},   // "-12345678,12"
+        {"2026-02-01", "Uttag", "10000000", "För långt belopp"},      // a balance "-10000000,01"
     };
     for (const char* slag : {"Ek", "Bg"}) {
         form.reset();
         ledger::account().closeAll();
-        start(account(slag, {slag == QString("Ek")
-                                 ? rec(test::enkel("2026-01-01", "1", "0", "0"))
-                                 : rec(test::budget("2026-01-01", "1", "0", "0", "0", "0", "0")),
-                             slag == QString("Ek")
-                                 ? rec(test::enkel("2026-03-01", "2", "99999000", "99999000"))
-                                 : rec(test::budget("2026-03-01", "2", "99999000", "99999000",
-                                                    "99999000", "99999000", "0"))}));
+        start(account(slag,
+                      {slag == QString("Ek") ? rec(test::enkel("2026-01-01", "1", "-0,01", "-0,01"))
+                                             : rec(test::budget("2026-01-01", "1", "-0,01", "-0,01",
+                                                                "-0,01", "-0,01", "0")),
+                       slag == QString("Ek")
+                           ? rec(test::enkel("2026-03-01", "2", "99999000,01", "99999000"))
+                           : rec(test::budget("2026-03-01", "2", "99999000,01", "99999000,01",
+                                              "99999000", "99999000", "0"))}));
         const QByteArray before = data();
         const QByteArray template_ = bmall();
         for (const auto& c : cases) {
@@ -212,10 +215,22 @@ TEST_F(Edits, AfterADateSearchEveryNewOrMovedPostingGetsTheDateTheLabelsShow) {
         QTest::mouseClick(box, Qt::LeftButton);
         type(box, text);
     };
+    // A new account's first posting is put in by the account dialog's OK.
+    const auto newAccount = [&] {
+        NyKontoForm& dlg = form->nyKontoForm();
+        ASSERT_TRUE(dlg.isVisible());
+        QTest::keyClicks(dlg.Text1, "Spar");
+        QTest::keyClicks(dlg.Text2, "77-1");
+        QTest::mouseClick(dlg.Option2, Qt::LeftButton);
+        fakes.messages->answers = {Answer::Yes, Answer::No}; // the summary; no more accounts
+        QTest::mouseClick(dlg.Command1, Qt::LeftButton);
+    };
     const struct {
         const char* road;
         const char* slag;
-        std::function<void()> toPut; // from the search to the click that puts it in
+        std::function<void()> toPut;         // from the search to the click that puts it in
+        std::function<void()> put = nullptr; // that click, when not "Command2"'s
+        const char* account = nullptr;       // where the posting goes, when not the open one
     } roads[] = {
         {"a new posting", "Ek",
          [&] {
@@ -258,6 +273,13 @@ TEST_F(Edits, AfterADateSearchEveryNewOrMovedPostingGetsTheDateTheLabelsShow) {
              search();
              amount(form->Bel_Enkel, "50");
          }},
+        {"a new account", "Ek",
+         [&] {
+             search();
+             fakes.messages->answers = {Answer::Yes}; // add an account
+             QTest::mouseClick(form->Text10, Qt::LeftButton);
+         },
+         newAccount, "Spar"},
     };
     for (const auto& r : roads) {
         SCOPED_TRACE(r.road);
@@ -275,12 +297,17 @@ TEST_F(Edits, AfterADateSearchEveryNewOrMovedPostingGetsTheDateTheLabelsShow) {
         r.toPut();
         const QString date = shown();
         EXPECT_EQ(date, Module1.WorkDate);
-        ASSERT_TRUE(form->Command2->isEnabled());
-        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        if (r.put) {
+            r.put();
+        } else {
+            ASSERT_TRUE(form->Command2->isEnabled());
+            QTest::mouseClick(form->Command2, Qt::LeftButton);
+        }
         // The posting put in or moved is the last, dated as the labels showed.
-        const QByteArray last = data().right(r.slag == QString("Ek") ? 43 : 77);
+        const QByteArray file = r.account ? readFile(accountFile(r.account, "KontoData")) : data();
+        const QByteArray last = file.right(r.slag == QString("Ek") ? 43 : 77);
         EXPECT_EQ(last.left(10), date.toLatin1());
-        EXPECT_EQ(Module1.AntalPoster, r.road == QString("a move") ? 2 : 3);
+        EXPECT_EQ(Module1.AntalPoster, r.account ? 1 : r.road == QString("a move") ? 2 : 3);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "core/Paths.h"
 #include "core/SafeWriteTesting.h"
 #include "mainwindow/WindowDriver.h"
+#include "platform/ClickLabel.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,15 +23,27 @@ namespace {
 
 class Entry : public test::WindowTest {
 protected:
-    HeadForm& simple() {
-        return start(account("Ek", {rec(test::enkel("2026-01-01", "1", "0", "0")),
+    static test::FixtureAccount of(const QString& slag) {
+        return slag == "Ek"
+                   ? account("Ek", {rec(test::enkel("2026-01-01", "1", "0", "0")),
                                     rec(test::enkel("2026-03-01", "2", "1500", "1500")),
-                                    rec(test::enkel("2026-06-01", "3", "-500", "1000"))}));
+                                    rec(test::enkel("2026-06-01", "3", "-500", "1000"))})
+                   : account("Bg", {rec(test::budget("2026-01-01", "1", "0", "0", "0", "0", "0")),
+                                    rec(test::budget("2026-03-01", "2", "1500", "1400", "1500",
+                                                     "1400", "-100"))});
     }
-    HeadForm& budgetAccount() {
-        return start(account(
-            "Bg", {rec(test::budget("2026-01-01", "1", "0", "0", "0", "0", "0")),
-                   rec(test::budget("2026-03-01", "2", "1500", "1400", "1500", "1400", "-100"))}));
+    HeadForm& simple() { return start(of("Ek")); }
+    HeadForm& budgetAccount() { return start(of("Bg")); }
+    // The account of its kind with a neutral transaction (record 4) too,
+    // started afresh with its window active.
+    HeadForm& withNeutral(const QString& slag) {
+        form.reset();
+        ledger::account().closeAll();
+        test::FixtureAccount a = of(slag);
+        a.trans.push_back({"Ändrad kurs", " "});
+        HeadForm& f = start(a);
+        activateForm();
+        return f;
     }
 };
 
@@ -68,6 +82,7 @@ TEST_F(Entry, EnterCleansTheAmountOrRefusesIt) {
     const char* zero = "Nollbelopp eller andra tecken";
     const char* none = "Inget belopp";
     const char* limit = "Överskriden max-nivå";
+    const char* tooLong = "För långt belopp";
     const Typed cases[] = {
         {"1.5", false, "Insättning", O::Armed, "1,50", "1,5", nullptr},
         {"1200.5", false, "Uttag", O::Armed, "-1 200,50", "-1200,5", nullptr},
@@ -88,6 +103,11 @@ TEST_F(Entry, EnterCleansTheAmountOrRefusesIt) {
         {",", false, "Insättning", O::Refused, ",", "", none},
         {"--5", false, "Insättning", O::Refused, "--5", "", none},
         {"5-", false, "Insättning", O::Refused, "5-", "", none},
+        // What the record's 11 characters cannot hold is refused at Enter.
+        {"12345678,91", false, "Insättning", O::Armed, "12 345 678,91", "12345678,91", nullptr},
+        {"12345678,91", false, "Uttag", O::Refused, "12345678,91", "", tooLong},
+        {"1.234.567,89", true, "Uttag", O::Armed, "-1 234 567,89", "-1234567,89", nullptr},
+        {"000000000012", false, "Insättning", O::Refused, "000000000012", "", tooLong},
         {"99 999 999,50", false, "Insättning", O::Limit, "", "", limit}, // rounds to 100 000 000
         {"100000000", false, "Uttag", O::Limit, "", "", limit},
         {"123456789012345678901234567890", false, "Insättning", O::Limit, "", "", limit},
@@ -334,6 +354,335 @@ TEST_F(Entry, ALockedAmountBoxLooksLockedAndItsKeysStartNothing) {
     ASSERT_TRUE(choose("Uttag"));
     for (QLineEdit* box : {f.BudgBel_Budget, f.VerklBel_Budget})
         EXPECT_NE(box->palette().color(QPalette::Base), locked) << box->objectName().toStdString();
+}
+
+// ---- What the row shows when its button is pressed is what it stores ------------------------
+
+// Leaving an amount box by Tab, Shift+Tab or a click into the other box takes
+// what it shows, as its Enter would: both amounts stored are the two the boxes
+// show, for a new posting and for a marked one's change.
+TEST_F(Entry, LeavingAnAmountBoxTakesWhatItShows) {
+    enum class Leave { Tab, BackTab, Click };
+    const struct {
+        const char* what;
+        bool marked; // the posting of row 1 changed, else a new "Uttag"
+        QLineEdit* HeadForm::*first;
+        Leave leave;
+        QByteArray posting;   // the new or changed posting
+        const char* question; // the change question, if any
+    } cases[] = {
+        {"Tab to the actual amount", false, &HeadForm::BudgBel_Budget, Leave::Tab,
+         rec(test::budget("2026-12-09", "3", "-900", "-850", "600", "550", "-50")), nullptr},
+        {"Shift+Tab to the budget amount", false, &HeadForm::VerklBel_Budget, Leave::BackTab,
+         rec(test::budget("2026-12-09", "3", "-850", "-900", "650", "500", "-150")), nullptr},
+        {"a click into the actual amount", false, &HeadForm::BudgBel_Budget, Leave::Click,
+         rec(test::budget("2026-12-09", "3", "-900", "-850", "600", "550", "-50")), nullptr},
+        {"a marked posting, Tab", true, &HeadForm::BudgBel_Budget, Leave::Tab,
+         rec(test::budget("2026-03-01", "2", "900", "850", "900", "850", "-50")),
+         "Vill du ändra tidigare:\nBudgetbeloppet:  1 500,00  till   900,00  ?\n"
+         "Verkl. beloppet:  1 400,00  till   850,00  ?"},
+        {"a marked posting, a click into the budget amount", true, &HeadForm::VerklBel_Budget,
+         Leave::Click, rec(test::budget("2026-03-01", "2", "850", "900", "850", "900", "50")),
+         "Vill du ändra tidigare:\nBudgetbeloppet:  1 500,00  till   850,00  ?\n"
+         "Verkl. beloppet:  1 400,00  till   900,00  ?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        ledger::account().closeAll();
+        HeadForm& f = budgetAccount();
+        const QByteArray before = data();
+        activateForm();
+        if (c.marked)
+            clickRow(1);
+        else
+            ASSERT_TRUE(choose("Uttag"));
+        titles();
+        QLineEdit* first = f.*c.first;
+        QLineEdit* other = first == f.BudgBel_Budget ? f.VerklBel_Budget : f.BudgBel_Budget;
+        QTest::mouseClick(first, Qt::LeftButton);
+        QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(first, "900");
+        switch (c.leave) {
+        case Leave::Tab:
+            QTest::keyClick(first, Qt::Key_Tab);
+            break;
+        case Leave::BackTab:
+            QTest::keyClick(first, Qt::Key_Tab, Qt::ShiftModifier);
+            break;
+        case Leave::Click:
+            QTest::mouseClick(other, Qt::LeftButton);
+            break;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), other);
+        EXPECT_EQ(first->text(), c.marked ? "900,00" : "-900,00");
+        QTest::keyClick(other, Qt::Key_A, Qt::ControlModifier);
+        type(other, "850");
+        EXPECT_EQ(titles(), QStringList{});
+        ASSERT_TRUE(f.Command2->isEnabled());
+        if (c.marked)
+            fakes.messages->answers = {Answer::Yes};
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        EXPECT_EQ(titles(), c.marked ? QStringList{"Ändring av tidigare belopp"} : QStringList{});
+        if (c.question) {
+            EXPECT_EQ(lastBox().text, c.question);
+        }
+        EXPECT_EQ(data(), c.marked ? before.left(77) + c.posting : before + c.posting);
+    }
+}
+
+// A text that is no amount is refused where it is left and stays there to be
+// corrected; the cancel button takes nothing.
+TEST_F(Entry, LeavingAnAmountBoxRefusesWhatIsNoAmountAndTheCancelButtonTakesNothing) {
+    HeadForm& f = budgetAccount();
+    const QByteArray before = data();
+    activateForm();
+    ASSERT_TRUE(choose("Uttag"));
+    QTest::mouseClick(f.BudgBel_Budget, Qt::LeftButton);
+    QTest::keyClicks(f.BudgBel_Budget, "9x");
+    QTest::keyClick(f.BudgBel_Budget, Qt::Key_Tab);
+    EXPECT_EQ(titles(), QStringList{"Inget belopp"});
+    QTest::mouseClick(f.VerklBel_Budget, Qt::LeftButton);
+    EXPECT_EQ(titles(), QStringList{"Inget belopp"});
+    EXPECT_EQ(QApplication::focusWidget(), f.BudgBel_Budget);
+    EXPECT_EQ(f.BudgBel_Budget->text(), "9x");
+    EXPECT_FALSE(f.Command2->isEnabled());
+
+    QTest::keyClick(f.BudgBel_Budget, Qt::Key_Backspace);
+    QTest::keyClick(f.BudgBel_Budget, Qt::Key_Tab);
+    EXPECT_EQ(titles(), QStringList{});
+    EXPECT_EQ(QApplication::focusWidget(), f.VerklBel_Budget);
+    EXPECT_EQ(f.BudgBel_Budget->text(), "-9,00");
+    QTest::keyClicks(f.VerklBel_Budget, "5");
+    QTest::mouseClick(f.Command3, Qt::LeftButton);
+    EXPECT_EQ(titles(), QStringList{});
+    EXPECT_EQ(Module1.Avb, "");
+    EXPECT_EQ(f.BudgBel_Budget->text(), "");
+    EXPECT_EQ(data(), before);
+}
+
+// The roads by which a text comes into a box besides the keys.
+enum class Road { Typed, CtrlV, ContextMenu, Drop };
+
+// Replaces what box shows with text by road, as a user does.
+void putIn(QLineEdit* box, const QString& text, Road road) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    switch (road) {
+    case Road::Typed:
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+        break;
+    case Road::CtrlV:
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Road::ContextMenu:
+        QGuiApplication::clipboard()->setText(text);
+        if (!box->text().isEmpty()) {
+            EXPECT_TRUE(test::chooseFromContextMenu(box, "Markera allt"));
+        }
+        EXPECT_TRUE(test::chooseFromContextMenu(box, "Klistra in"));
+        break;
+    case Road::Drop:
+        if (!box->text().isEmpty()) {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Delete);
+        }
+        test::dropText(box, text);
+        break;
+    }
+    EXPECT_EQ(box->text(), text);
+}
+
+// The rows of the entry, each from the start of an entry to its amount box.
+struct Row {
+    const char* what;
+    const char* slag;
+    QLineEdit* HeadForm::*box;
+    bool marked; // the posting of row 1 ("Insättning") changed, else a new one
+    bool fund;   // a fund account's new balance, else "Uttag"
+};
+
+const Row kRows[] = {
+    {"a new simple posting", "Ek", &HeadForm::Bel_Enkel, false, false},
+    {"a new budget amount", "Bg", &HeadForm::BudgBel_Budget, false, false},
+    {"a new actual amount", "Bg", &HeadForm::VerklBel_Budget, false, false},
+    {"a marked simple posting", "Ek", &HeadForm::Bel_Enkel, true, false},
+    {"a marked budget posting", "Bg", &HeadForm::VerklBel_Budget, true, false},
+    {"a fund account's new balance", "Ek", &HeadForm::Bel_Enkel, false, true},
+};
+
+class EntryRow : public Entry {
+protected:
+    // Starts the row's account and its entry.
+    QLineEdit* begin(const Row& r) {
+        withNeutral(r.slag);
+        if (r.marked)
+            clickRow(1);
+        else if (r.fund)
+            QTest::mouseClick(form->Label12, Qt::LeftButton);
+        else
+            EXPECT_TRUE(choose("Uttag"));
+        titles();
+        return form.get()->*r.box;
+    }
+
+    // What the row stores when the box shows amount (as Enter takes it:
+    // kronor, a comma and öre as typed, without the sign; a new simple
+    // posting's in the shortest form); a new budget posting's actual amount
+    // is actual, the budget amount's by default.
+    QByteArray stored(const Row& r, const QString& amount, QString actual = {}) const {
+        if (actual.isEmpty())
+            actual = amount;
+        const Amount a = Amount::parse(amount);
+        const auto num = [](Amount v) { return v.storage(); };
+        if (r.fund) // the balance typed: the posting brings the account to it
+            return records(
+                {rec(test::enkel("2026-01-01", "1", "0", "0")),
+                 rec(test::enkel("2026-03-01", "2", "1500", "1500")),
+                 rec(test::enkel("2026-06-01", "3", "-500", "1000")),
+                 rec(test::enkel("2026-12-09", "4", num(a - Amount::parse("1000")), num(a)))});
+        if (r.slag == QString("Ek") && r.marked)
+            return records(
+                {rec(test::enkel("2026-01-01", "1", "0", "0")),
+                 rec(test::enkel("2026-03-01", "2", amount, num(a))),
+                 rec(test::enkel("2026-06-01", "3", "-500", num(a - Amount::parse("500"))))});
+        if (r.slag == QString("Ek"))
+            return records(
+                {rec(test::enkel("2026-01-01", "1", "0", "0")),
+                 rec(test::enkel("2026-03-01", "2", "1500", "1500")),
+                 rec(test::enkel("2026-06-01", "3", "-500", "1000")),
+                 rec(test::enkel("2026-12-09", "3", num(-a), num(Amount::parse("1000") - a)))});
+        const QByteArray head = rec(test::budget("2026-01-01", "1", "0", "0", "0", "0", "0"));
+        if (r.marked) // the actual amount changed
+            return head + rec(test::budget("2026-03-01", "2", "1500", amount, "1500", num(a),
+                                           num(a - Amount::parse("1500"))));
+        const bool budgetBox = r.box == &HeadForm::BudgBel_Budget;
+        const QString budg = budgetBox ? "-" + amount : QString("-0");
+        const Amount b = budgetBox ? a : Amount();
+        const Amount v = budgetBox ? Amount::parse(actual) : a;
+        return head + rec(test::budget("2026-03-01", "2", "1500", "1400", "1500", "1400", "-100")) +
+               rec(test::budget("2026-12-09", "3", budg, "-" + (budgetBox ? actual : amount),
+                                num(Amount::parse("1500") - b), num(Amount::parse("1400") - v),
+                                num(b - v - Amount::parse("100"))));
+    }
+
+    // Presses the row's button with the mouse, answering a question Yes.
+    void press() {
+        fakes.messages->answers = {Answer::Yes};
+        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        fakes.messages->answers.clear();
+    }
+};
+
+// A text put into an amount box by any road, a paste with the mouse too, is an
+// edit of the amount: Enter takes what the box shows.
+TEST_F(EntryRow, AnAmountPutInByAnyRoadIsWhatEnterTakes) {
+    for (const Row& r : kRows) {
+        for (Road road : {Road::Typed, Road::CtrlV, Road::ContextMenu, Road::Drop}) {
+            SCOPED_TRACE(testing::Message() << r.what << ", road " << int(road));
+            QLineEdit* box = begin(r);
+            putIn(box, "1 234,50", road);
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(box->text(), r.marked || r.fund ? "1 234,50" : "-1 234,50");
+            ASSERT_TRUE(form->Command2->isEnabled());
+            EXPECT_EQ(titles(), QStringList{});
+            press();
+            EXPECT_EQ(data(), stored(r, "1234,50"));
+        }
+    }
+}
+
+// An amount changed after its Enter took one leaves nothing to store until an
+// Enter takes what the box then shows: the button waits, and stores that.
+TEST_F(EntryRow, AnAmountChangedAfterItsEnterIsStoredOnlyAsTheNextEnterTakesIt) {
+    enum class Change { Typed, Pasted, PasteUndone };
+    for (const Row& r : kRows) {
+        for (Change change : {Change::Typed, Change::Pasted, Change::PasteUndone}) {
+            SCOPED_TRACE(testing::Message() << r.what << ", change " << int(change));
+            QLineEdit* box = begin(r);
+            const QByteArray before = data();
+            putIn(box, "500", Road::Typed);
+            QTest::keyClick(box, Qt::Key_Return);
+            const QString taken = box->text();
+            ASSERT_TRUE(form->Command2->isEnabled());
+
+            putIn(box, "700", change == Change::Typed ? Road::Typed : Road::ContextMenu);
+            if (change == Change::PasteUndone) {
+                EXPECT_TRUE(test::chooseFromContextMenu(box, "Ångra"));
+                EXPECT_EQ(box->text(), taken);
+            }
+            EXPECT_FALSE(form->Command2->isEnabled()) << form->Command2->text().toStdString();
+            QTest::mouseClick(form->Command2, Qt::LeftButton);
+            EXPECT_EQ(titles(), QStringList{});
+            EXPECT_EQ(data(), before);
+
+            QTest::keyClick(box, Qt::Key_Return);
+            ASSERT_TRUE(form->Command2->isEnabled());
+            press();
+            // A new budget posting's actual amount stays the one its box shows.
+            const QString amount = change == Change::PasteUndone ? "500,00" : "700";
+            EXPECT_EQ(data(), stored(r, amount, "500"));
+            if (r.marked) {
+                EXPECT_TRUE(lastBox().text.endsWith(
+                    "  till   " + QString(change == Change::PasteUndone ? "500,00" : "700,00") +
+                    "  ?"))
+                    << lastBox().text.toStdString();
+            }
+        }
+    }
+}
+
+// A transaction chosen after the amount signs it: the amounts stored carry
+// the sign of the transaction they are stored under.
+TEST_F(Entry, ATransactionChosenAfterTheAmountSignsIt) {
+    const struct {
+        const char* slag;
+        const char* first;
+        const char* then;
+        bool closedUnchosen; // the list opened and closed once between them
+        const char* shown;
+        QByteArray posting;
+    } cases[] = {
+        {"Ek", "Uttag", "Insättning", false, "500,00",
+         rec(test::enkel("2026-12-09", "2", "500", "1500"))},
+        {"Ek", "Insättning", "Uttag", true, "-500,00",
+         rec(test::enkel("2026-12-09", "3", "-500", "500"))},
+        {"Ek", "Uttag", "Ändrad kurs", false, "-500,00",
+         rec(test::enkel("2026-12-09", "4", "-500", "500"))},
+        {"Bg", "Uttag", "Insättning", false, "500,00",
+         rec(test::budget("2026-12-09", "2", "500", "500", "2000", "1900", "-100"))},
+        {"Bg", "Insättning", "Uttag", true, "-500,00",
+         rec(test::budget("2026-12-09", "3", "-500", "-500", "1000", "900", "-100"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slag << " " << c.first << " then " << c.then);
+        HeadForm& f = withNeutral(c.slag);
+        const QByteArray before = data();
+        ASSERT_TRUE(choose(c.first));
+        QTest::mouseClick(firstBox(), Qt::LeftButton);
+        type(firstBox(), "500");
+        if (c.closedUnchosen) {
+            // The row shows no transaction then: nothing to put in.
+            QTest::mouseClick(combo(), Qt::LeftButton);
+            ASSERT_TRUE(combo()->view()->isVisible());
+            // A click beside the list closes it.
+            QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {},
+                              f.Label30->mapTo(&f, f.Label30->rect().center()));
+            EXPECT_FALSE(combo()->view()->isVisible());
+            EXPECT_EQ((budget() ? f.TransText_Budget : f.TransText_Enkel)->text(), "");
+            EXPECT_FALSE(f.Command2->isEnabled() && f.Command2->text() == "Lägg in");
+        }
+        ASSERT_TRUE(choose(c.then));
+        EXPECT_EQ(firstBox()->text(), c.shown);
+        EXPECT_EQ(verklBox()->text(), c.shown);
+        ASSERT_TRUE(f.Command2->isEnabled());
+        EXPECT_EQ(f.Command2->text(), "Lägg in");
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        EXPECT_EQ(titles(), QStringList{});
+        EXPECT_EQ(data(), before + c.posting);
+    }
 }
 
 // ---- The lists -------------------------------------------------------------------------

@@ -171,6 +171,12 @@ protected:
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
     }
 
+    // The window active, as the user's is: a click or Tab moves the focus.
+    void activateForm() {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
     void setDate(const QString& date) {
         form->FormDate = date;
         form->datumset();

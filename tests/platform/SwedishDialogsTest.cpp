@@ -7,6 +7,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Printer.h"
 #include "support/PrivateCups.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -182,31 +183,17 @@ void whileModal(const std::function<void()>& open, const std::function<void(QWid
     EXPECT_TRUE(ran) << "no window opened";
 }
 
-// A right click as the desktop sends it, through the window, where Qt makes
-// the context menu of it.
-void rightClick(QWidget* w, QPoint at) {
-    QWidget* top = w->window();
-    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, w->mapTo(top, at));
-}
-
 // The texts of the menu a right click on w opens, the menu then closed with Esc.
 QStringList contextMenu(QWidget* w, QPoint at = {}) {
     Reader r;
-    bool done = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!m || done)
-            return;
-        done = true;
-        poll.stop();
-        r.menu(m);
-        QTest::keyClick(m, Qt::Key_Escape);
-    });
-    poll.start();
-    rightClick(w, at.isNull() ? w->rect().center() : at);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000)) << "no menu opened";
+    EXPECT_TRUE(fyn::test::withContextMenu(
+        w,
+        [&](QMenu& m) {
+            r.menu(&m);
+            QTest::keyClick(&m, Qt::Key_Escape);
+        },
+        at))
+        << "no menu opened";
     return r.texts;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace fyn::test {
 
@@ -31,3 +32,20 @@ QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace fyn::test
+
+// A failed check shows a text as the text it is, and bytes (a record file's)
+// as text with what is not printable escaped.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& b, std::ostream* os) {
+    *os << '"';
+    for (const char c : b) {
+        if (c >= ' ' && c <= '~')
+            *os << c;
+        else
+            *os << "\\x"
+                << "0123456789abcdef"[(c >> 4) & 15] << "0123456789abcdef"[c & 15];
+    }
+    *os << '"';
+}
