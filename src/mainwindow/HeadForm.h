@@ -361,6 +361,8 @@ private:
     // it, the row stores nothing.
     void amountEdited(QLineEdit* box);
     bool untaken(const QLineEdit* box) const;
+    // The box's text is its amount now; the flag falls when no box waits.
+    void amountTaken(const QLineEdit* box);
     // Takes what the box shows, at its Enter or as it is left (then the
     // focus stays where the user put it).
     Take amountEnter(QLineEdit* box, bool leaving = false);

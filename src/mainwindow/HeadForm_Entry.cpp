@@ -645,6 +645,11 @@ void HeadForm::amountEdited(QLineEdit* box) {
     (isBudget() ? TransCombo_Budget : TransCombo_Enkel)->setEnabled(false);
 }
 
+void HeadForm::amountTaken(const QLineEdit* box) {
+    untaken_.removeAll(box);
+    Module1.BelEditFlag = Module1.BelEditFlag >= 1 && !untaken_.isEmpty() ? 1 : 0;
+}
+
 bool HeadForm::leaveAmountBox(QLineEdit* box) {
     if (!untaken(box))
         return true;
@@ -709,8 +714,7 @@ HeadForm::Take HeadForm::amountEnter(QLineEdit* box, bool leaving) {
             QStringLiteral("Eftersom andra tecken än siffror, alternativt inga tecken, har "
                            "använts, utföres beloppet med 0,00"),
             Buttons::Ok, Icon::Information, QStringLiteral("Nollbelopp eller andra tecken"));
-    untaken_.removeAll(box);
-    Module1.BelEditFlag = untaken_.isEmpty() ? 0 : 1;
+    amountTaken(box);
     const bool marked = MarkRecord > 0;
     if (box == BudgBel_Budget) {
         BudgBelText = cleaned;
@@ -788,17 +792,13 @@ HeadForm::Take HeadForm::balanceEntered(bool leaving) {
     if (refusedTyped(typed, true)) {
         // Nothing is computed until an Enter takes a balance; the text stays
         // to be corrected.
+        amountEdited(Bel_Enkel);
         NyttSaldoText.clear();
-        if (!untaken(Bel_Enkel)) {
-            untaken_.append(Bel_Enkel);
-            Module1.BelEditFlag = 1;
-        }
         Command2->setEnabled(false);
         Bel_Enkel->setFocus();
         return Take::Refused;
     }
-    untaken_.removeAll(Bel_Enkel);
-    Module1.BelEditFlag = untaken_.isEmpty() ? 0 : 1;
+    amountTaken(Bel_Enkel);
     Amount balance;
     if (!balanceValue(Bel_Enkel->text(), balance) || balance.overLimit()) {
         NyttSaldoText.clear();
