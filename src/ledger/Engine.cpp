@@ -638,6 +638,10 @@ EditResult insertPostings(PostingFile& f, long n, const std::vector<NewPosting>&
     for (size_t j = 1; j < ps.size(); ++j)
         if (ps[j].datum < ps[j - 1].datum)
             raiseError(platform::kBadRecordNumber); // the plan comes in date order
+    // A posting under no transaction could not be shown or opened again.
+    for (const NewPosting& p : ps)
+        if (p.transRef == 0)
+            return {Refusal::NoTransaction, 0, n};
     std::vector<EntryAmounts> amounts;
     std::vector<long> at; // where each goes among the postings there are now
     for (const NewPosting& p : ps) {

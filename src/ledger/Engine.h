@@ -25,8 +25,9 @@ namespace fyn::ledger {
 // Why an edit was refused. Nothing was written then.
 enum class Refusal {
     None,
-    OverLimit,    // an amount or a balance would reach 100 000 000
-    FieldTooLong, // an amount or balance text would not fit its 11 characters
+    OverLimit,     // an amount or a balance would reach 100 000 000
+    FieldTooLong,  // an amount or balance text would not fit its 11 characters
+    NoTransaction, // a new posting under no transaction (record 0)
 };
 
 struct EditResult {

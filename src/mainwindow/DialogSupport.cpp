@@ -105,6 +105,11 @@ void showRefusal(ledger::Refusal refusal) {
                            "i datafilens fält om 11 tecken.\n\n"
                            "Ingenting har ändrats !"),
             platform::Buttons::Ok, platform::Icon::Warning, QStringLiteral("För långt belopp"));
+    } else if (refusal == ledger::Refusal::NoTransaction) {
+        platform::messages().show(QStringLiteral("Ingen transaktion är vald för posten.\n\n"
+                                                 "Ingenting har ändrats !"),
+                                  platform::Buttons::Ok, platform::Icon::Warning,
+                                  QStringLiteral("Transaktion saknas"));
     }
 }
 

@@ -3,6 +3,7 @@
 // kind with its entry row, the working date, the command buttons, the menus and
 // the help panel. Its load step runs the whole start-up.
 #include "core/Amount.h"
+#include "mainwindow/EntryRow.h"
 #include "mainwindow/PostingGrid.h"
 #include "mainwindow/ScrollRules.h"
 
@@ -231,6 +232,13 @@ public:
     bool ChgAccountTrans();
     QString SwapScope; // "one" or "all"
 
+private:
+    // The entry row's one state; the names below are views of it.
+    EntryRow row_;
+
+public:
+    const EntryRow& row() const { return row_; }
+
     // The window's own state, read by the dialogs and the tests.
     QString FormDate;
     int WorkYear = 0;
@@ -239,9 +247,9 @@ public:
     int PrevKontoNum = 0;
     int PostLength = 0;
     int HelpHold = 0;
-    QString SaldoInFlag = QStringLiteral("0");
-    QString NyttSaldoText;
-    QString MoveState;
+    QString SaldoInFlag = QStringLiteral("0"); // "1" in the balance entry
+    QString& NyttSaldoText{row_.balance};
+    QString& MoveState{row_.moveStep};
     long MoveFirstRec = 0, MoveLastRec = 0;
     int MoveFirstRow = 0, MoveLastRow = 0;
     int ClickedRow = -1;
@@ -250,10 +258,12 @@ public:
     std::array<std::array<QString, 12>, 10> GridRows;
     long WindowEnd = 0;
     int MarkRow = -1;
-    long MarkRecord = 0;
+    long& MarkRecord{row_.mark};
     long MarkTransNr = 0;
     QString MarkSign;
-    QString BudgBelText, BudgBelOld, VerklBelText, VerklBelOld;
+    QString& BudgBelText{row_.budg.taken};
+    QString& VerklBelText{row_.verkl.taken};
+    QString BudgBelOld, VerklBelOld;
     QString OldTransName;
     // The change of a marked posting's amounts, new less old.
     Amount ChangeDiffBudg, ChangeDiffVerkl;
@@ -344,9 +354,11 @@ private:
     void markedList(bool budget);
     void optionHelp(bool budget, bool sub);
     void comboDropDown(bool budget);
-    void comboClick(bool budget);
-    void mainChosen(bool budget);
-    void subChosen(bool budget);
+    // moved: by a key or the wheel on the closed list, which chooses only
+    // where no question is asked, and leaves the focus in the list.
+    void comboClick(bool budget, bool moved = false);
+    void mainChosen(bool budget, bool moved);
+    void subChosen(bool budget, bool moved);
     // What became of an amount box's text at its Enter, or as it was left.
     enum class Take {
         Taken,   // the amount is the box's
@@ -361,6 +373,19 @@ private:
     // it, the row stores nothing.
     void amountEdited(QLineEdit* box);
     bool untaken(const QLineEdit* box) const;
+    RowBox& rowBox(const QLineEdit* box);
+    void setBox(QLineEdit* box, const QString& taken, const QString& shown);
+    QString storedForm(const QString& cleaned) const;
+    // Asks the row what an event may do now: a mode that the event does not
+    // belong to is ignored, or ended wholly first.
+    bool admit(RowEvent e);
+    void setMode(RowMode mode, const QString& dialog = QString());
+    void setRowTrans(const RowTrans& t);
+    // Shows the row's state: the mode's names, the button's caption, whether
+    // it is armed, and which amount boxes are open.
+    void showRow();
+    // The button's click, checked against what the boxes show.
+    bool rowStillShown() const;
     // The box's text is its amount now; the flag falls when no box waits.
     void amountTaken(const QLineEdit* box);
     // Takes what the box shows, at its Enter or as it is left (then the
@@ -412,16 +437,14 @@ private:
 
     GridWindow gridWindow_;
     std::map<QAction*, bool> wanted_;
-    bool menusLocked_ = false; // an entry is under way: "Arkiv" waits
+    bool menusLocked_ = false;    // an entry is under way: "Arkiv" waits
+    bool controlsLocked_ = false; // no account: the row takes nothing
     QPointer<MsgForm> msgForm_;
     QChar FelSepMember = QChar(0xA6);
     NyKontoForm* nyKontoForm_ = nullptr;
     bool exiting_ = false;
     // Held while the window runs, so that a second copy cannot write beside it.
     std::unique_ptr<FolderLock> lock_;
-    // The amount boxes edited since an Enter last took them; counts only
-    // while BelEditFlag is set.
-    QList<const QLineEdit*> untaken_;
 };
 
 } // namespace fyn

@@ -370,7 +370,6 @@ void HeadForm::Konto_Konfig() {
                     Module1.HOptEnk = QStringLiteral("1");
                     Module1.HOptBudg = QStringLiteral("0");
                     Module1.SOptEnk = QStringLiteral("0");
-                    SaldoInFlag = QStringLiteral("0");
                     Label11->setText(QStringLiteral("Belopp")); // a balance entry ends here
                     Label16->setText(Module1.KontoNamn);
                     Label17->setText(Module1.KontoNummer);
@@ -479,8 +478,7 @@ void HeadForm::Inläs() {
 void HeadForm::Arr_Kontroller() {
     Command3->setText(QStringLiteral("Avbryt"));
     Command3->setEnabled(true);
-    Command2->setText(QStringLiteral("Flytta"));
-    Module1.EditMode = QStringLiteral("flt");
+    controlsLocked_ = false;
     setAvailable(Radko_mn, true);
     setAvailable(utskrstat_mn, true);
     const bool budget = Module1.KontoSlag == QLatin1String("Bg");
@@ -492,7 +490,7 @@ void HeadForm::Arr_Kontroller() {
     Command1->setEnabled(false);
     if (budget)
         Command1->setText(QStringLiteral("Bekräfta"));
-    Command2->setEnabled(true);
+    showRow();
     const QList<QWidget*> entry =
         budget
             ? QList<QWidget*>{BudgBel_Budget,
@@ -515,7 +513,6 @@ void HeadForm::Arr_Kontroller() {
 
 void HeadForm::Lock_Kontroller() {
     Command1->setEnabled(false);
-    Command2->setEnabled(false);
     Command3->setEnabled(false);
     if (Module1.KontoSlag == QLatin1String("Ek")) {
         TransText_Enkel->clear();
@@ -537,6 +534,9 @@ void HeadForm::Lock_Kontroller() {
     setAvailable(Radko_mn, false);
     setAvailable(bupl_mn, false);
     setAvailable(utskrstat_mn, false);
+    controlsLocked_ = true;
+    row_ = EntryRow();
+    showRow();
 }
 
 void HeadForm::Lock_menues() {

@@ -41,20 +41,125 @@ void HeadForm::wireCommands() {
     connect(Command1, &QPushButton::clicked, this, &HeadForm::Command1_Click);
 }
 
+// ---- The row's one state -----------------------------------------------------------
+
+bool HeadForm::admit(RowEvent e) {
+    switch (row_.admit(e)) {
+    case Verdict::Go:
+        return true;
+    case Verdict::Ignore:
+        return false;
+    case Verdict::EndFirst:
+        endWorkMode();
+        return row_.mode == RowMode::Idle;
+    }
+    return false;
+}
+
+void HeadForm::setMode(RowMode mode, const QString& dialog) {
+    row_.mode = mode;
+    row_.dialog = mode == RowMode::Dialog ? dialog : QString();
+    if (mode != RowMode::Move)
+        row_.moveStep.clear();
+    if (mode == RowMode::Idle) {
+        row_.amountSeen = false;
+        row_.balance.clear();
+    }
+    showRow();
+}
+
+void HeadForm::setRowTrans(const RowTrans& t) {
+    row_.trans = t;
+    Module1.TransNr = t.nr;
+    Module1.HuvudTrans = t.name;
+    Module1.TransTecken = t.sign;
+    showRow();
+}
+
+void HeadForm::showRow() {
+    const bool budget = isBudget();
+    Module1.Avb = row_.avb(budget);
+    SaldoInFlag = row_.mode == RowMode::Balance ? QStringLiteral("1") : QStringLiteral("0");
+    Module1.BelEditFlag = row_.waiting() ? 1 : 0;
+    const RowButton b = row_.button(budget);
+    Module1.EditMode = b.editMode;
+    Command2->setText(b.caption);
+    Command2->setEnabled(b.armed && !controlsLocked_ && ledger::account().kontoData.isOpen());
+    // An amount box is open while a posting is entered or marked; a new
+    // posting's only once it has a transaction or an amount typed.
+    const bool typed = row_.waiting() || !row_.budg.taken.isEmpty() ||
+                       !row_.verkl.taken.isEmpty() || !row_.balance.isEmpty();
+    bool open = false;
+    switch (row_.mode) {
+    case RowMode::Entry:
+    case RowMode::Balance:
+        open = row_.trans.chosen() || typed;
+        break;
+    case RowMode::Marked:
+    case RowMode::Change:
+        open = true;
+        break;
+    default:
+        break;
+    }
+    const QList<QLineEdit*> boxes =
+        budget ? QList<QLineEdit*>{BudgBel_Budget, VerklBel_Budget} : QList<QLineEdit*>{Bel_Enkel};
+    for (QLineEdit* e : boxes)
+        if (e->isReadOnly() == open)
+            e->setReadOnly(!open);
+}
+
+bool HeadForm::rowStillShown() const {
+    const auto shows = [](const QLineEdit* box, const RowBox& b) {
+        return !b.waiting && box->text() == b.shown;
+    };
+    switch (row_.button(isBudget()).action) {
+    case RowAction::Insert:
+    case RowAction::Change:
+        if (isBudget())
+            return shows(BudgBel_Budget, row_.budg) && shows(VerklBel_Budget, row_.verkl);
+        return shows(Bel_Enkel, row_.verkl);
+    case RowAction::Compute:
+        return shows(Bel_Enkel, row_.verkl);
+    default:
+        return true;
+    }
+}
+
 void HeadForm::Command2_Click() {
     const bool enkel = is(Module1.KontoSlag, "Ek");
     const bool budget = is(Module1.KontoSlag, "Bg");
     if (!enkel && !budget)
         return;
-    const QString& mode = Module1.EditMode;
-    if (is(mode, "inl"))
+    // The click runs what the caption says, and only while the boxes still
+    // show what was taken.
+    const RowButton b = row_.button(budget);
+    if (!b.armed)
+        return;
+    if (!rowStillShown()) {
+        showRow();
+        return;
+    }
+    switch (b.action) {
+    case RowAction::Insert:
+    case RowAction::Compute:
         budget ? Inpost_Budget() : Inpost_Enkel();
-    else if (is(mode, "chg"))
+        break;
+    case RowAction::Change:
         budget ? ChgPost_Budget() : ChgPost_Enkel();
-    else if (is(mode, "rem"))
+        break;
+    case RowAction::Remove:
         budget ? UtPost_Budget() : UtPost_Enkel();
-    else if (is(mode, "flt"))
+        break;
+    case RowAction::Move:
+        // A move from a begun entry ends the entry first.
+        if (row_.mode == RowMode::Entry)
+            endWorkMode();
         budget ? PostMover_Budget() : PostMover_Enkel();
+        break;
+    case RowAction::None:
+        break;
+    }
 }
 
 void HeadForm::Command3_Click() {
@@ -91,7 +196,6 @@ void HeadForm::Com3_Routines() {
     QLineEdit* transText = budget ? TransText_Budget : TransText_Enkel;
     const QList<QLineEdit*> amountBoxes =
         budget ? QList<QLineEdit*>{BudgBel_Budget, VerklBel_Budget} : QList<QLineEdit*>{Bel_Enkel};
-    const QString markMode = budget ? QStringLiteral("mkg2") : QStringLiteral("mkg1");
     auto clearMarking = [&] { budget ? Rensa_Mark_G2() : Rensa_Mark_G1(); };
     trap(
         [&] {
@@ -99,29 +203,20 @@ void HeadForm::Com3_Routines() {
                 is(avb, "mkg1") ? Rensa_Mark_G1() : Rensa_Mark_G2();
                 Label30->clear();
                 Command3->setText(QStringLiteral("Avbryt"));
-                Module1.Avb.clear();
+                setMode(RowMode::Idle);
             } else if (is(avb, "chg")) {
                 // Back to the marked posting's amounts as they stand in the file.
-                if (budget) {
-                    BudgBel_Budget->setText(shownAmount(BudgBelOld));
-                    BudgBelText = BudgBelOld;
-                }
-                amountBoxes.back()->setText(shownAmount(VerklBelOld));
-                VerklBelText = VerklBelOld;
-                for (QLineEdit* e : amountBoxes)
-                    e->setReadOnly(false);
+                if (budget)
+                    setBox(BudgBel_Budget, BudgBelOld, shownAmount(BudgBelOld));
+                setBox(amountBoxes.back(), VerklBelOld, shownAmount(VerklBelOld));
                 Command3->setText(QStringLiteral("Avbryt mark."));
-                Module1.BelEditFlag = 0;
-                Command2->setText(QStringLiteral("Ta bort"));
-                Module1.EditMode = QStringLiteral("rem");
                 // The marking's buttons work again.
-                Command2->setEnabled(true);
                 if (budget && MarkRecord > 0)
                     Command1->setEnabled(ledger::account().kontoData.budget(MarkRecord).BStatus ==
                                          QLatin1String(" "));
                 if (Module1.AntalPoster > 10)
                     (budget ? VScroll2 : VScroll1)->setEnabled(true);
-                Module1.Avb = markMode;
+                setMode(RowMode::Marked);
                 markedList(budget);
             } else if (is(avb, "Fl")) {
                 HelpHold = 0;
@@ -130,6 +225,7 @@ void HeadForm::Com3_Routines() {
                 g->setEnabled(true);
                 clearMarking();
                 Command3->setText(QStringLiteral("Avbryt"));
+                setMode(RowMode::Idle);
             } else if (is(avb, "cbonomark")) {
                 Unlock_menues();
                 Unlock_Konto();
@@ -145,45 +241,36 @@ void HeadForm::Com3_Routines() {
                 }
                 combo->setCurrentIndex(-1);
                 transText->clear();
-                for (QLineEdit* e : amountBoxes) {
-                    e->clear();
-                    e->setReadOnly(true);
-                }
+                for (QLineEdit* e : amountBoxes)
+                    setBox(e, QString(), QString());
                 QRadioButton* hButton = budget ? H_TransOptionBudg : H_TransOptionEnk;
                 QRadioButton* sButton = budget ? S_TransOptionBudg : S_TransOptionEnk;
                 hButton->setEnabled(true);
                 sButton->setEnabled(true);
                 hButton->setChecked(true);
                 sButton->setChecked(false);
-                BudgBelText.clear();
-                VerklBelText.clear();
                 BudgBelOld.clear();
                 VerklBelOld.clear();
-                Module1.BelEditFlag = 0;
-                Module1.TransNr = 0;
-                Module1.HuvudTrans.clear();
-                Module1.TransTecken.clear();
+                setRowTrans({});
                 // A subtransaction chosen for the abandoned entry must not
                 // follow the next one.
                 Module1.SubTransNr = 0;
                 Module1.SubTrans.clear();
-                Command2->setText(QStringLiteral("Flytta"));
-                Module1.EditMode = QStringLiteral("flt");
-                Command2->setEnabled(true);
                 Label30->clear();
                 FormDate = Module1.DagensDatum;
                 datumset();
                 Command3->setText(QStringLiteral("Avbryt"));
+                setMode(RowMode::Idle);
                 Command3->setFocus();
-                Module1.Avb.clear();
             } else if (is(avb, "nysptr")) {
                 if (MarkRecord > 0) {
                     Command3->setText(QStringLiteral("Avbryt markera"));
-                    Module1.Avb = markMode;
-                } else if (is(budget ? Module1.SOptBudg : Module1.SOptEnk, "1")) {
-                    transText->clear();
+                    setMode(RowMode::Marked);
+                } else {
+                    if (is(budget ? Module1.SOptBudg : Module1.SOptEnk, "1"))
+                        transText->clear();
                     Command3->setText(QStringLiteral("Avbryt"));
-                    Module1.Avb.clear();
+                    setMode(RowMode::Idle);
                 }
                 transText->setReadOnly(true);
                 g->setEnabled(true);
@@ -191,30 +278,27 @@ void HeadForm::Com3_Routines() {
                     e->setEnabled(true);
                 for (QLabel* l : budget ? QList<QLabel*>{Label3, Label4} : QList<QLabel*>{Label11})
                     l->setEnabled(true);
-                Module1.BelEditFlag = 0;
                 Unlock_trans();
                 Unlock_menues();
                 Unlock_Konto();
                 Picture1->setEnabled(true);
                 Frame3->setEnabled(true);
-                Command2->setEnabled(true);
-                Command2->setText(QStringLiteral("Flytta"));
-                Module1.EditMode = QStringLiteral("flt");
+                markedList(budget);
                 Command3->setFocus();
             } else if (is(avb, "trny")) {
                 Command3->setText(QStringLiteral("Avbryt"));
-                Module1.Avb.clear();
+                setMode(RowMode::Idle);
             } else if (is(avb, "trch")) {
                 Command3->setText(QStringLiteral("Avbryt"));
                 combo->setCurrentIndex(-1);
-                Module1.Avb.clear();
+                setMode(RowMode::Idle);
             } else if (is(avb, "subtrch")) {
                 if (MarkRecord <= 0) {
                     Command3->setText(QStringLiteral("Avbryt"));
-                    Module1.Avb.clear();
+                    setMode(RowMode::Idle);
                 } else {
                     Command3->setText(QStringLiteral("Avbryt markera"));
-                    Module1.Avb = markMode;
+                    setMode(RowMode::Marked);
                 }
                 // Once more through the dispatcher: idle does nothing, a
                 // marking is cleared.
@@ -231,35 +315,31 @@ void HeadForm::Com3_Routines() {
                 (budget ? TransLabel_Budg : TransLabel_Enkel)->clear();
                 // The next swap asks its own scope.
                 SwapScope.clear();
-                Module1.TransTecken = MarkSign;
-                Command2->setEnabled(true);
-                Command2->setText(QStringLiteral("Ta bort"));
+                setRowTrans({MarkTransNr, Module1.HuvudTrans, MarkSign});
                 Command3->setText(QStringLiteral("Avbryt markera"));
-                Module1.EditMode = QStringLiteral("rem");
-                Module1.Avb = markMode;
+                setMode(RowMode::Marked);
                 markedList(budget);
             } else if (is(avb, "budg")) {
                 Command3->setText(QStringLiteral("Avbryt"));
                 Module1.CancelFlag.clear();
-                Module1.Avb.clear();
+                setMode(RowMode::Idle);
             } else if (is(avb, "saldo")) {
-                SaldoInFlag = QStringLiteral("0");
-                NyttSaldoText.clear();
                 TransCombo_Enkel->setCurrentIndex(-1);
                 TransText_Enkel->clear();
-                Bel_Enkel->clear();
-                Bel_Enkel->setReadOnly(true);
-                Module1.BelEditFlag = 0;
-                Module1.TransNr = 0;
-                Module1.HuvudTrans.clear();
-                Module1.TransTecken.clear();
+                setBox(Bel_Enkel, QString(), QString());
+                setRowTrans({});
+                // A subtransaction chosen for the balance does not follow the
+                // next posting.
+                Module1.SubTransNr = 0;
+                Module1.SubTrans.clear();
+                Unlock_menues();
+                Unlock_Konto();
+                Picture1->setEnabled(true);
+                G1->setEnabled(true);
                 Label11->setText(QStringLiteral("Belopp"));
                 Command3->setText(QStringLiteral("Avbryt"));
                 Module1.CancelFlag.clear();
-                Command2->setEnabled(true);
-                Command2->setText(QStringLiteral("Flytta"));
-                Module1.EditMode = QStringLiteral("flt");
-                Module1.Avb.clear();
+                setMode(RowMode::Idle);
             }
         },
         [&] {
@@ -286,31 +366,21 @@ void HeadForm::Com3_Routines() {
 
 void HeadForm::AllReset() {
     HelpHold = 0;
-    Module1.TransNr = 0;
     Module1.SubTransNr = 0;
     Module1.PostNr = 0;
-    Module1.BelEditFlag = 0;
-    MarkRecord = 0;
     ChangeDiffBudg = Amount();
     ChangeDiffVerkl = Amount();
-    MoveState.clear();
-    BudgBelText.clear();
-    VerklBelText.clear();
+    row_ = EntryRow();
+    setRowTrans({});
     VerklBelOld.clear();
     MarkSign.clear();
-    Module1.HuvudTrans.clear();
-    Module1.TransTecken.clear();
     Module1.SubTrans.clear();
-    Module1.Avb.clear();
-    Module1.EditMode = QStringLiteral("flt");
     setHelp(QString(), QString());
     if (Module1.KontoSlag == QLatin1String("Bg")) {
         TransCombo_Budget->setCurrentIndex(-1);
         TransText_Budget->clear();
         BudgBel_Budget->clear();
         VerklBel_Budget->clear();
-        BudgBel_Budget->setReadOnly(true);
-        VerklBel_Budget->setReadOnly(true);
         G2->setEnabled(true);
         G2->setUpdatesEnabled(false);
         for (int r = 0; r < 10; ++r)
@@ -320,13 +390,13 @@ void HeadForm::AllReset() {
         TransCombo_Enkel->setCurrentIndex(-1);
         TransText_Enkel->clear();
         Bel_Enkel->clear();
-        Bel_Enkel->setReadOnly(true);
         G1->setEnabled(true);
         G1->setUpdatesEnabled(false);
         for (int r = 0; r < 10; ++r)
             G1->setRowBack(r, kPaleYellow);
         G1->setUpdatesEnabled(true);
     }
+    setMode(RowMode::Idle);
     FormDate = Module1.DagensDatum;
     datumset();
 }

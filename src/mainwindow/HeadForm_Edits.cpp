@@ -106,13 +106,12 @@ void HeadForm::insertEntry(bool budget) {
         [&] {
             ledger::NewPosting p;
             p.datum = Module1.WorkDate;
-            p.transRef = Module1.TransNr;
+            p.transRef = row_.trans.nr;
             p.subRef = Module1.SubTransNr > 0 ? Module1.SubTransNr : 0;
             p.today = Module1.DagensDatum;
             p.budgText = BudgBelText;
             p.verklText = VerklBelText;
-            if (!budget && SaldoInFlag == QLatin1String("1")) {
-                SaldoInFlag = QStringLiteral("0");
+            if (!budget && row_.mode == RowMode::Balance) {
                 Amount balance;
                 if (!balanceValue(NyttSaldoText, balance))
                     raiseError(platform::kTypeMismatch);
@@ -121,11 +120,10 @@ void HeadForm::insertEntry(bool budget) {
                 newAmount = a.storage();
                 if (point >= 2) {
                     Label11->setText(QStringLiteral("Belopp"));
-                    Command2->setText(QString());
-                    if (!Module1.TransTecken.isEmpty()) {
+                    if (!row_.trans.sign.isEmpty()) {
                         const std::int64_t kronor = (a.isNegative() ? -1 : 1) *
                                                     divRoundHalfEven(a.abs().raw(), Amount::kScale);
-                        const bool expense = Module1.TransTecken == QLatin1String("-");
+                        const bool expense = row_.trans.sign == QLatin1String("-");
                         if (kronor >= 0 ? expense : !expense) {
                             const QString head =
                                 QStringLiteral("Framräknat belopp ej överensstämmande m a p "
@@ -345,10 +343,8 @@ void HeadForm::changeMarked(bool budget) {
                 Module1.MallAntal = ledger::account().bmall.count();
             refreshWithCheck();
             // Back to the marking, which the cancel button then clears.
-            Module1.Avb = budget ? QStringLiteral("mkg2") : QStringLiteral("mkg1");
             Command3->setText(QStringLiteral("Avbryt mark."));
-            Command2->setText(QStringLiteral("Ta bort"));
-            Module1.EditMode = QStringLiteral("rem");
+            setMode(RowMode::Marked);
             Module1.CancelFlag = QStringLiteral("1");
             Command3_Click();
         },
@@ -428,29 +424,26 @@ void HeadForm::moveRange(bool budget) {
                     Label11->setEnabled(false);
                 }
                 Command3->setText(QStringLiteral("Avbryt Flytta"));
-                Module1.Avb = QStringLiteral("Fl");
                 Module1.CancelFlag = QStringLiteral("1"); // Esc ends the move too
-                Command2->setEnabled(false);
-                Module1.EditMode.clear();
                 setHelp(QStringLiteral("Flytta"),
                         QStringLiteral("Klicka på första rad som ska flyttas !"));
+                setMode(RowMode::Move);
                 MoveState = QStringLiteral("First");
+                showRow();
             } else if (MoveState == QLatin1String("First")) {
                 Label30->setText(
                     QStringLiteral("Klicka på sista rad som ska flyttas (kan vara samma rad !)."));
                 MoveState = QStringLiteral("Last");
+                showRow();
             } else if (MoveState == QLatin1String("Last")) {
                 Label30->setText(
                     QStringLiteral("Sätt nytt datum och klicka sedan på 'Nytt datum' !"));
-                Command2->setEnabled(true);
-                Command2->setText(QStringLiteral("Nytt datum"));
-                Module1.EditMode = QStringLiteral("flt");
                 MoveState = QStringLiteral("Markerat");
+                showRow();
             } else if (MoveState == QLatin1String("Markerat")) {
                 MoveState.clear();
-                Command2->setEnabled(false);
+                showRow();
                 setHelp(QString(), QString());
-                Module1.EditMode.clear();
                 const long first = qMax(1L, MoveFirstRec);
                 const long last = qMin(n, MoveLastRec);
                 if (first <= last) {

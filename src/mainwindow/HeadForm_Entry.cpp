@@ -66,8 +66,10 @@ void HeadForm::wireEntry() {
         connect(box, &QLineEdit::textEdited, this, [this, box] { amountEdited(box); });
     }
     static_cast<AmountBox*>(Bel_Enkel)->released = [this](Qt::MouseButton button) {
-        // A right button opens the box's menu; its paste is an edit like any other.
-        if (button != Qt::RightButton)
+        // Only the middle button's paste is read at its release: a click that
+        // places the cursor takes nothing, and the right button's menu pastes
+        // as an edit like any other.
+        if (button == Qt::MiddleButton)
             Bel_Enkel_MouseUp();
     };
     for (QWidget* w : std::initializer_list<QWidget*>{Bel_Enkel, BudgBel_Budget, VerklBel_Budget,
@@ -82,8 +84,12 @@ void HeadForm::wireEntry() {
     static_cast<DropDownCombo*>(TransCombo_Budget)->dropDown = [this] {
         TransCombo_Budget_DropDown();
     };
-    connect(TransCombo_Enkel, &QComboBox::activated, this, [this] { TransCombo_Enkel_Click(); });
-    connect(TransCombo_Budget, &QComboBox::activated, this, [this] { TransCombo_Budget_Click(); });
+    static_cast<DropDownCombo*>(TransCombo_Enkel)->chosen = [this](bool moved) {
+        comboClick(false, moved);
+    };
+    static_cast<DropDownCombo*>(TransCombo_Budget)->chosen = [this](bool moved) {
+        comboClick(true, moved);
+    };
 }
 
 bool HeadForm::entryEvent(QObject* watched, QEvent* e) {
@@ -349,30 +355,16 @@ void HeadForm::TransCombo_Budget_DropDown() {
 }
 
 void HeadForm::comboDropDown(bool budget) {
-    if (MarkRecord >= 1)
+    if (!admit(RowEvent::ListOpened))
         return;
+    // A marking keeps its transaction; the list then serves it alone.
+    if (row_.mode != RowMode::Idle && row_.mode != RowMode::Entry && row_.mode != RowMode::Balance)
+        return;
+    // The row shows no transaction now: nothing is armed or taken until one
+    // is chosen.
     (budget ? TransText_Budget : TransText_Enkel)->clear();
-    Module1.HuvudTrans.clear();
-    Module1.TransTecken.clear();
-    const bool typed =
-        budget ? !(BudgBelText.isEmpty() && VerklBelText.isEmpty()) : !VerklBelText.isEmpty();
-    if (typed) {
-        // The row shows no transaction now: nothing is put in until one is chosen.
-        if (Module1.EditMode == QLatin1String("inl"))
-            Command2->setEnabled(false);
-        return;
-    }
-    if (budget) {
-        BudgBel_Budget->setReadOnly(true);
-        VerklBel_Budget->setReadOnly(true);
-    } else {
-        Bel_Enkel->setReadOnly(true);
-    }
-    if (SaldoInFlag != QLatin1String("1")) {
-        Command2->setEnabled(true);
-        Command2->setText(QStringLiteral("Flytta"));
-        Module1.EditMode = QStringLiteral("flt");
-    }
+    setRowTrans({});
+    showRow();
 }
 
 void HeadForm::TransCombo_Enkel_Click() {
@@ -382,26 +374,34 @@ void HeadForm::TransCombo_Budget_Click() {
     comboClick(true);
 }
 
-void HeadForm::comboClick(bool budget) {
+void HeadForm::comboClick(bool budget, bool moved) {
     QComboBox* combo = budget ? TransCombo_Budget : TransCombo_Enkel;
     if (combo->currentIndex() < 0)
         return;
-    if ((budget ? Module1.SOptBudg : Module1.SOptEnk) != QLatin1String("1"))
-        mainChosen(budget);
+    const bool sub = (budget ? Module1.SOptBudg : Module1.SOptEnk) == QLatin1String("1");
+    // A choice that asks a question (a swap, a marked posting's
+    // subtransaction) waits for Enter or a click.
+    if (moved && (row_.mode == RowMode::Swap || row_.mode == RowMode::Marked))
+        return;
+    if (!admit(sub ? RowEvent::SubChosen : RowEvent::MainChosen))
+        return;
+    if (!sub)
+        mainChosen(budget, moved);
     else
-        subChosen(budget);
+        subChosen(budget, moved);
 }
 
-void HeadForm::mainChosen(bool budget) {
+void HeadForm::mainChosen(bool budget, bool moved) {
     QComboBox* combo = budget ? TransCombo_Budget : TransCombo_Enkel;
     QLineEdit* transText = budget ? TransText_Budget : TransText_Enkel;
     const QString routine = budget ? QStringLiteral("TransCombo_Budget_Click")
                                    : QStringLiteral("TransCombo_Enkel_Click");
     QString name, sign;
+    long record = 0;
     const bool read = handler::trapWithHead(
         [&] {
-            Module1.TransNr = combo->currentData().toLongLong();
-            const TransPost t = ledger::account().transakt.get<TransPost>(Module1.TransNr);
+            record = combo->currentData().toLongLong();
+            const TransPost t = ledger::account().transakt.get<TransPost>(record);
             name = trimBlanks(t.TransNamn);
             sign = t.Tecken;
             Label28->clear();
@@ -415,26 +415,27 @@ void HeadForm::mainChosen(bool budget) {
                          : QStringLiteral("Klickad transaktion i TransCombo_Enkel 1 ")) +
                      combo->currentText(),
                  QStringLiteral("Hämtad transaktion från filen:") + name,
-                 QStringLiteral("Transakt\\") + QString::number(Module1.TransNr),
+                 QStringLiteral("Transakt\\") + QString::number(record),
                  QStringLiteral("Med tecken: [") + sign + QLatin1Char(']')});
         },
         QStringLiteral("Fel nr 1 i rutinen ") + routine);
     if (!read)
         return;
 
-    if (MarkRecord > 0) {
+    if (row_.mode == RowMode::Swap || row_.mode == RowMode::Marked) {
+        Module1.TransNr = record;
         swapChosen(budget, name, sign);
         return;
     }
 
-    Module1.HuvudTrans = name;
+    setRowTrans({record, name, sign});
     transText->setText(name);
-    Module1.TransTecken = sign;
     labelsToWorkDate();
-    if (!budget && SaldoInFlag == QLatin1String("1")) {
-        Bel_Enkel->setReadOnly(false);
-        Bel_Enkel->setFocus();
+    QLineEdit* first = budget ? BudgBel_Budget : Bel_Enkel;
+    if (row_.mode == RowMode::Balance) {
         signTaken(budget);
+        if (!moved)
+            first->setFocus();
         return;
     }
     auto enterMode = [&] {
@@ -442,46 +443,40 @@ void HeadForm::mainChosen(bool budget) {
         Lock_Konto();
         Picture1->setEnabled(false);
         Command3->setText(QStringLiteral("Avbryt inmatn."));
-        Module1.Avb = QStringLiteral("cbonomark");
         Module1.CancelFlag = QStringLiteral("1"); // Esc undoes the entry too
         // Neither grid takes a click while a new posting is entered: a marking
         // would mix the two.
         (budget ? G2 : G1)->setEnabled(false);
         // Both amounts of a budget posting are open: an actual amount typed
         // first leaves the budget amount at 0.
-        QLineEdit* first = budget ? BudgBel_Budget : Bel_Enkel;
-        first->setReadOnly(false);
-        if (budget)
-            VerklBel_Budget->setReadOnly(false);
-        first->setFocus();
+        setMode(RowMode::Entry);
+        signTaken(budget);
+        if (!moved)
+            first->setFocus();
     };
     if (!budget) {
         enterMode();
-        signTaken(budget);
         return;
     }
-    handler::trapWithHead(
-        [&] {
-            enterMode();
-            signTaken(budget);
-        },
-        [&] {
-            return ErrorContext(routine,
-                                {QStringLiteral("när transaktion har valts för"),
-                                 QStringLiteral("kontopost i ett budgetkonto")},
-                                {QStringLiteral("Vald transaktion i TransCombo_Budget ") +
-                                     Module1.HuvudTrans + QStringLiteral("  (") +
-                                     Module1.TransTecken + QLatin1Char(')'),
-                                 QStringLiteral("Valt konto ") + Module1.KontoNamn,
-                                 QStringLiteral("Budgetbelopp ") + BudgBelText,
-                                 QStringLiteral("BudgBel_Budget: ") + BudgBel_Budget->text(),
-                                 QStringLiteral("Verkl. belopp ") + VerklBelText,
-                                 QStringLiteral("VerklBel_Budget: ") + VerklBel_Budget->text()});
-        },
-        QStringLiteral("Fel nr 3 i rutinen ") + routine);
+    handler::trapWithHead([&] { enterMode(); },
+                          [&] {
+                              return ErrorContext(
+                                  routine,
+                                  {QStringLiteral("när transaktion har valts för"),
+                                   QStringLiteral("kontopost i ett budgetkonto")},
+                                  {QStringLiteral("Vald transaktion i TransCombo_Budget ") +
+                                       Module1.HuvudTrans + QStringLiteral("  (") +
+                                       Module1.TransTecken + QLatin1Char(')'),
+                                   QStringLiteral("Valt konto ") + Module1.KontoNamn,
+                                   QStringLiteral("Budgetbelopp ") + BudgBelText,
+                                   QStringLiteral("BudgBel_Budget: ") + BudgBel_Budget->text(),
+                                   QStringLiteral("Verkl. belopp ") + VerklBelText,
+                                   QStringLiteral("VerklBel_Budget: ") + VerklBel_Budget->text()});
+                          },
+                          QStringLiteral("Fel nr 3 i rutinen ") + routine);
 }
 
-void HeadForm::subChosen(bool budget) {
+void HeadForm::subChosen(bool budget, bool moved) {
     QComboBox* combo = budget ? TransCombo_Budget : TransCombo_Enkel;
     QLineEdit* transText = budget ? TransText_Budget : TransText_Enkel;
     const QString routine = budget ? QStringLiteral("TransCombo_Budget_Click")
@@ -509,7 +504,7 @@ void HeadForm::subChosen(bool budget) {
     if (!read)
         return;
 
-    if (MarkRecord > 0) {
+    if (row_.mode == RowMode::Marked) {
         QString oldName;
         handler::trapWithHead(
             [&] {
@@ -565,8 +560,11 @@ void HeadForm::subChosen(bool budget) {
 
     Module1.SubTrans = name;
     QLineEdit* first = budget ? BudgBel_Budget : Bel_Enkel;
-    if (!Module1.HuvudTrans.isEmpty()) {
-        first->setFocus();
+    // With the main transaction chosen, or in a balance, the subtransaction
+    // goes with the posting.
+    if (row_.trans.chosen() || row_.mode == RowMode::Balance) {
+        if (!moved && !first->isReadOnly())
+            first->setFocus();
         return;
     }
     // A subtransaction first: the window waits for the main transaction, and
@@ -576,19 +574,11 @@ void HeadForm::subChosen(bool budget) {
     Lock_Konto();
     Picture1->setEnabled(false);
     (budget ? G2 : G1)->setEnabled(false);
-    Module1.Avb = QStringLiteral("cbonomark");
     Module1.CancelFlag = QStringLiteral("1");
     Command3->setText(QStringLiteral("Avbryt inmatn."));
-    const QString& typed = budget ? BudgBelText : VerklBelText;
-    if (!typed.isEmpty()) {
-        Command2->setEnabled(true);
-        Command2->setText(QStringLiteral("Flytta"));
-        Module1.EditMode = QStringLiteral("flt");
+    setMode(RowMode::Entry);
+    if (!moved && Command2->isEnabled())
         Command2->setFocus();
-    } else {
-        Command2->setEnabled(false);
-        Module1.EditMode.clear();
-    }
 }
 
 // ---- Amount boxes -------------------------------------------------------------------------
@@ -603,8 +593,12 @@ void HeadForm::VerklBel_Budget_KeyDown() {
     amountKeyDown(VerklBel_Budget);
 }
 
+RowBox& HeadForm::rowBox(const QLineEdit* box) {
+    return box == BudgBel_Budget ? row_.budg : row_.verkl;
+}
+
 bool HeadForm::untaken(const QLineEdit* box) const {
-    return Module1.BelEditFlag >= 1 && untaken_.contains(box);
+    return (box == BudgBel_Budget ? row_.budg : row_.verkl).waiting;
 }
 
 void HeadForm::amountKeyDown(QLineEdit* box) {
@@ -616,38 +610,40 @@ void HeadForm::amountKeyDown(QLineEdit* box) {
 }
 
 void HeadForm::amountEdited(QLineEdit* box) {
-    if (untaken(box) || box->isReadOnly())
+    if (untaken(box) || box->isReadOnly() || !admit(RowEvent::AmountEdited))
         return;
-    if (Module1.BelEditFlag < 1)
-        untaken_.clear();
-    untaken_.append(box);
-    Module1.BelEditFlag = 1;
-    (box == BudgBel_Budget ? BudgBelText : VerklBelText).clear();
-    if (MarkRecord < 1) {
-        // The button stores what an Enter took: it waits for the next one.
-        if (box == Bel_Enkel && SaldoInFlag == QLatin1String("1")) {
-            NyttSaldoText.clear();
-            Command2->setEnabled(false);
-        } else if (Module1.EditMode == QLatin1String("inl")) {
-            Command2->setEnabled(false);
-        }
+    RowBox& b = rowBox(box);
+    b.waiting = true;
+    // The button stores what an Enter took: it waits for the next one.
+    b.taken.clear();
+    if (row_.mode == RowMode::Balance)
+        NyttSaldoText.clear();
+    if (row_.mode == RowMode::Marked) {
+        // The marked posting's amount is being changed.
+        Command3->setText(QStringLiteral("Avbryt ändr."));
+        Module1.CancelFlag = QStringLiteral("1");
+        Command1->setEnabled(false);
+        (isBudget() ? VScroll2 : VScroll1)->setEnabled(false);
+        // No subtransaction is picked for the posting while its amount changes.
+        (isBudget() ? TransCombo_Budget : TransCombo_Enkel)->setEnabled(false);
+        setMode(RowMode::Change);
         return;
     }
-    Command2->setText(QStringLiteral("Ändra"));
-    Command2->setEnabled(false);
-    Module1.EditMode = QStringLiteral("chg");
-    Command3->setText(QStringLiteral("Avbryt ändr."));
-    Module1.Avb = QStringLiteral("chg");
-    Module1.CancelFlag = QStringLiteral("1");
-    Command1->setEnabled(false);
-    (isBudget() ? VScroll2 : VScroll1)->setEnabled(false);
-    // No subtransaction is picked for the posting while its amount changes.
-    (isBudget() ? TransCombo_Budget : TransCombo_Enkel)->setEnabled(false);
+    showRow();
 }
 
 void HeadForm::amountTaken(const QLineEdit* box) {
-    untaken_.removeAll(box);
-    Module1.BelEditFlag = Module1.BelEditFlag >= 1 && !untaken_.isEmpty() ? 1 : 0;
+    rowBox(box).waiting = false;
+    showRow();
+}
+
+// A box's amount set by the program: what it shows is what it took.
+void HeadForm::setBox(QLineEdit* box, const QString& taken, const QString& shown) {
+    RowBox& b = rowBox(box);
+    b.taken = taken;
+    b.shown = shown;
+    b.waiting = false;
+    box->setText(shown);
 }
 
 bool HeadForm::leaveAmountBox(QLineEdit* box) {
@@ -670,18 +666,29 @@ void HeadForm::VerklBel_Budget_KeyPress(int keyAscii) {
         amountEnter(VerklBel_Budget);
 }
 
+// What the posting's record will hold of an amount: a budget posting its
+// text, a simple posting the shortest form.
+QString HeadForm::storedForm(const QString& cleaned) const {
+    return isBudget() ? cleaned : Amount::parse(cleaned).storage();
+}
+
 HeadForm::Take HeadForm::amountEnter(QLineEdit* box, bool leaving) {
+    if (box->isReadOnly() || !admit(RowEvent::AmountTaken))
+        return Take::Nothing;
+    const bool marked = row_.mode == RowMode::Marked || row_.mode == RowMode::Change;
+    // Nothing is taken while the row shows no transaction.
+    if (!marked && !row_.trans.chosen())
+        return Take::Nothing;
     // Enter takes what the box shows, whether or not a key came first.
     amountEdited(box);
-    if (box == Bel_Enkel && SaldoInFlag == QLatin1String("1"))
+    if (row_.mode == RowMode::Balance)
         return balanceEntered(leaving);
-    if (Module1.HuvudTrans.isEmpty() || !untaken(box))
+    if (!untaken(box))
         return Take::Nothing;
     const TypedAmount typed = readTypedAmount(box->text());
     // A refused text stays in its box to be corrected, and nothing is put in
     // until an Enter takes it.
     const auto refused = [&] {
-        Command2->setEnabled(false);
         box->setFocus();
         return Take::Refused;
     };
@@ -690,7 +697,6 @@ HeadForm::Take HeadForm::amountEnter(QLineEdit* box, bool leaving) {
     // The limit is taken on the whole krona, rounded half to even.
     if (typed.kind == TypedAmount::Kind::TooLarge ||
         (typed.kind == TypedAmount::Kind::Number && typed.wholeKronor() >= 100000000)) {
-        Module1.BelEditFlag = 0;
         MaxLevel_Msg();
         Module1.CancelFlag = QStringLiteral("1");
         Command3_Click();
@@ -702,88 +708,69 @@ HeadForm::Take HeadForm::amountEnter(QLineEdit* box, bool leaving) {
     // An expense is negative whatever was typed, an income positive; a
     // neutral transaction (a fund account's balance entries) keeps the sign
     // typed, so that a negative posting stays negative when changed.
-    const bool neutral = trimBlanks(Module1.TransTecken).isEmpty();
-    if (Module1.TransTecken == QLatin1String("-") || (neutral && typed.minus())) {
+    const QString& tecken = row_.trans.sign;
+    const bool neutral = trimBlanks(tecken).isEmpty();
+    if (tecken == QLatin1String("-") || (neutral && typed.minus())) {
         cleaned.prepend(QLatin1Char('-'));
         display.prepend(QLatin1Char('-'));
     }
-    if (refusedForField(cleaned))
+    if (refusedForField(storedForm(cleaned)))
         return refused();
     if (empty)
         platform::messages().show(
             QStringLiteral("Eftersom andra tecken än siffror, alternativt inga tecken, har "
                            "använts, utföres beloppet med 0,00"),
             Buttons::Ok, Icon::Information, QStringLiteral("Nollbelopp eller andra tecken"));
-    amountTaken(box);
-    const bool marked = MarkRecord > 0;
-    if (box == BudgBel_Budget) {
-        BudgBelText = cleaned;
-        box->setText(display);
-        if (!marked && VerklBelText.isEmpty() && !untaken(VerklBel_Budget)) {
-            VerklBelText = BudgBelText;
-            VerklBel_Budget->setText(display);
-        }
-    } else if (box == VerklBel_Budget) {
-        VerklBelText = cleaned;
-        box->setText(display);
-        if (!marked && BudgBelText.isEmpty() && !untaken(BudgBel_Budget)) {
-            const bool expense = Module1.TransTecken == QLatin1String("-");
-            BudgBelText = expense ? QStringLiteral("-0") : QStringLiteral("0");
-            BudgBel_Budget->setText(expense ? QStringLiteral("-0,00") : QStringLiteral("0,00"));
-        }
-    } else {
-        VerklBelText = cleaned;
-        box->setText(display);
-    }
-    // The button stores the row only once no box waits for its Enter.
-    if (Module1.BelEditFlag >= 1)
-        return Take::Taken;
-    Command2->setEnabled(true);
+    setBox(box, cleaned, display);
     if (!marked) {
-        Command2->setText(QStringLiteral("Lägg in"));
-        Module1.EditMode = QStringLiteral("inl");
+        row_.amountSeen = true;
+        // The actual amount takes the budget amount unless it was typed; an
+        // actual amount typed first leaves the budget amount at 0.
+        if (box == BudgBel_Budget && VerklBelText.isEmpty() && !untaken(VerklBel_Budget)) {
+            setBox(VerklBel_Budget, cleaned, display);
+        } else if (box == VerklBel_Budget && BudgBelText.isEmpty() && !untaken(BudgBel_Budget)) {
+            const bool expense = tecken == QLatin1String("-");
+            setBox(BudgBel_Budget, expense ? QStringLiteral("-0") : QStringLiteral("0"),
+                   expense ? QStringLiteral("-0,00") : QStringLiteral("0,00"));
+        }
     }
-    if (!leaving)
+    amountTaken(box);
+    if (!leaving && Command2->isEnabled())
         Command2->setFocus();
     return Take::Taken;
 }
 
 void HeadForm::signTaken(bool budget) {
-    if (MarkRecord > 0)
+    if (row_.mode != RowMode::Entry)
         return;
-    const bool saldo = !budget && SaldoInFlag == QLatin1String("1");
-    const QString& tecken = Module1.TransTecken;
-    // A neutral transaction keeps the sign the amounts show; a balance has none.
-    if (!saldo && !trimBlanks(tecken).isEmpty()) {
+    const QString& tecken = row_.trans.sign;
+    // A neutral transaction keeps the sign the amounts show.
+    if (!trimBlanks(tecken).isEmpty()) {
         const auto sign = [&](QString text) {
             if (text.startsWith(QLatin1Char('-')))
                 text.remove(0, 1);
             return tecken == QLatin1String("-") ? QLatin1Char('-') + text : text;
         };
-        const auto signBox = [&](QString& member, QLineEdit* box) {
-            if (member.isEmpty() || untaken(box))
-                return;
-            member = sign(member);
-            box->setText(sign(box->text()));
-        };
-        if (budget)
-            signBox(BudgBelText, BudgBel_Budget);
-        signBox(VerklBelText, budget ? VerklBel_Budget : Bel_Enkel);
-    }
-    if (Module1.BelEditFlag >= 1)
-        return;
-    if (saldo) {
-        if (!NyttSaldoText.isEmpty()) {
-            Command2->setEnabled(true);
-            Command2->setText(QStringLiteral("Beräkna"));
+        for (QLineEdit* box : budget ? QList<QLineEdit*>{BudgBel_Budget, VerklBel_Budget}
+                                     : QList<QLineEdit*>{Bel_Enkel}) {
+            const RowBox b = rowBox(box);
+            if (b.taken.isEmpty() || b.waiting)
+                continue;
+            const QString taken = sign(b.taken);
+            const QString shown = sign(box->text());
+            if (refusedForField(storedForm(taken))) {
+                // What the field cannot hold stays in its box to be corrected.
+                box->setText(shown);
+                RowBox& waiting = rowBox(box);
+                waiting.taken.clear();
+                waiting.waiting = true;
+                box->setFocus();
+                continue;
+            }
+            setBox(box, taken, shown);
         }
-        return;
     }
-    if (!VerklBelText.isEmpty() && (!budget || !BudgBelText.isEmpty())) {
-        Command2->setEnabled(true);
-        Command2->setText(QStringLiteral("Lägg in"));
-        Module1.EditMode = QStringLiteral("inl");
-    }
+    showRow();
 }
 
 // The new balance of a fund account, typed or pasted.
@@ -792,39 +779,34 @@ HeadForm::Take HeadForm::balanceEntered(bool leaving) {
     if (refusedTyped(typed, true)) {
         // Nothing is computed until an Enter takes a balance; the text stays
         // to be corrected.
-        amountEdited(Bel_Enkel);
-        NyttSaldoText.clear();
-        Command2->setEnabled(false);
         Bel_Enkel->setFocus();
         return Take::Refused;
     }
-    amountTaken(Bel_Enkel);
     Amount balance;
     if (!balanceValue(Bel_Enkel->text(), balance) || balance.overLimit()) {
-        NyttSaldoText.clear();
         MaxLevel_Msg();
         Module1.CancelFlag = QStringLiteral("1");
         Command3_Click();
         return Take::Ended;
     }
     NyttSaldoText = trimBlanks(Bel_Enkel->text());
-    Bel_Enkel->setText(balance.display());
-    Command2->setEnabled(true);
-    Command2->setText(QStringLiteral("Beräkna"));
-    if (!leaving)
+    row_.verkl.shown = balance.display();
+    Bel_Enkel->setText(row_.verkl.shown);
+    amountTaken(Bel_Enkel);
+    if (!leaving && Command2->isEnabled())
         Command2->setFocus();
     return Take::Taken;
 }
 
+// A balance pasted with the middle button is read at its release; the focus
+// stays in the box, so that what is typed next is an edit again.
 void HeadForm::Bel_Enkel_MouseUp() {
-    if (SaldoInFlag != QLatin1String("1"))
+    if (row_.mode != RowMode::Balance || !untaken(Bel_Enkel))
         return;
-    // A click that only places the cursor in a box being typed leaves the
-    // entry as it is; a pasted balance is read.
     const TypedAmount::Kind kind = readTypedAmount(Bel_Enkel->text()).kind;
     if (kind == TypedAmount::Kind::Empty || kind == TypedAmount::Kind::NotANumber)
         return;
-    balanceEntered();
+    balanceEntered(true);
 }
 
 void HeadForm::Bel_Enkel_MouseMove() {

@@ -109,7 +109,7 @@ void HeadForm::Label12_MouseMove() {
 
 void HeadForm::Label12_Click() {
     // Only from idle: a marking or another entry would take the balance.
-    if (!Module1.Avb.isEmpty() || !simpleAccountOpen())
+    if (!simpleAccountOpen() || !admit(RowEvent::SaldoClicked))
         return;
     // The information window's OK, which stores its place: it is loaded for
     // this when it has not been shown yet.
@@ -158,29 +158,25 @@ void HeadForm::Skapa_StdTrans() {
                 }
             }
             const TransPost t = ledger::account().transakt.get<TransPost>(record);
-            Module1.HuvudTrans = trimBlanks(t.TransNamn);
+            setRowTrans({record, trimBlanks(t.TransNamn), QString()});
             TransText_Enkel->setText(Module1.HuvudTrans);
-            Module1.TransNr = record;
-            Module1.TransTecken.clear();
             labelsToWorkDate();
-            Module1.BelEditFlag = 0;
-            VerklBelText.clear();
-            Bel_Enkel->clear();
-            Bel_Enkel->setReadOnly(false);
+            setBox(Bel_Enkel, QString(), QString());
+            // The grid is closed while the balance is typed, as for a new
+            // posting: a marking would mix the two.
+            Lock_menues();
+            Lock_Konto();
+            Picture1->setEnabled(false);
+            G1->setEnabled(false);
+            Label11->setText(QStringLiteral("Nytt Saldo"));
+            Command3->setText(QStringLiteral("Avbryt Saldo-In"));
+            Module1.CancelFlag = QStringLiteral("1");
+            // Armed as "Beräkna" only once a balance is in.
+            setMode(RowMode::Balance);
             Bel_Enkel->setFocus();
             platform::messages().show(QStringLiteral("Skriv eller kopiera in ett nytt uppdaterat "
                                                      "Saldo !"),
                                       Buttons::Ok, Icon::None, QStringLiteral("Fynlar"));
-            Label11->setText(QStringLiteral("Nytt Saldo"));
-            // Armed as "Beräkna" only once a balance is in.
-            Command2->setText(QString());
-            Command2->setEnabled(false);
-            Module1.EditMode = QStringLiteral("inl");
-            Command3->setText(QStringLiteral("Avbryt Saldo-In"));
-            Module1.Avb = QStringLiteral("saldo");
-            Module1.CancelFlag = QStringLiteral("1");
-            SaldoInFlag = QStringLiteral("1");
-            NyttSaldoText.clear();
         },
         [&] {
             return ErrorContext(QStringLiteral("Skapa_StdTrans"),

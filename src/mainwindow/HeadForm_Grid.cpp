@@ -216,7 +216,9 @@ void HeadForm::loadGrid(bool budget) {
                     }
                     return std::abs(toInt(ref));
                 });
-                cells[1] = trimBlanks(transakt.get<TransPost>(transNr).TransNamn);
+                // A posting under no transaction shows no name.
+                if (transNr >= 1)
+                    cells[1] = trimBlanks(transakt.get<TransPost>(transNr).TransNamn);
             }
         },
         [&] {
@@ -305,12 +307,10 @@ void HeadForm::Rensa_Mark_G2() {
 void HeadForm::clearMark(bool budget) {
     const Twin t = twin(*this, budget);
     MarkRecord = 0;
-    Module1.TransNr = 0;
+    setRowTrans({});
     MarkRow = -1;
     Module1.SubTransNr = 0;
-    Module1.TransTecken.clear();
     MarkSign.clear();
-    Module1.HuvudTrans.clear();
     Module1.SubTrans.clear();
 
     Unlock_trans();
@@ -319,36 +319,27 @@ void HeadForm::clearMark(bool budget) {
     Command1->setEnabled(false);
     if (!budget)
         Command1->setText(QString());
-    Command2->setEnabled(true);
-    Command2->setText(QStringLiteral("Flytta"));
-    Module1.EditMode = QStringLiteral("flt");
 
     VerklBelOld.clear();
-    VerklBelText.clear();
-    if (budget) {
-        BudgBelOld.clear();
-        BudgBelText.clear();
-    }
+    BudgBelOld.clear();
 
     t.transText->clear();
     if (budget) {
         TransText_Budget->setReadOnly(true);
         for (QLineEdit* e : {BudgBel_Budget, VerklBel_Budget}) {
-            e->clear();
-            e->setReadOnly(true);
+            setBox(e, QString(), QString());
             e->setEnabled(true);
         }
         Label3->setEnabled(true);
         Label4->setEnabled(true);
     } else {
-        Bel_Enkel->clear();
-        Bel_Enkel->setReadOnly(true);
+        setBox(Bel_Enkel, QString(), QString());
         Bel_Enkel->setEnabled(true);
         Label11->setEnabled(true);
     }
 
     Command3->setText(QStringLiteral("Avbryt"));
-    Module1.Avb.clear();
+    setMode(RowMode::Idle);
 
     Unlock_Konto();
     Unlock_menues();
@@ -386,6 +377,11 @@ void HeadForm::gridClick(bool budget, int row, int col) {
     const long v = t.bar->value();
     int greenRow = 0;
     QString kryss, belopp, verklBelopp;
+    const RowEvent event = v + row > n      ? RowEvent::EmptyRowClicked
+                           : col >= t.okCol ? RowEvent::TickClicked
+                                            : RowEvent::PostingClicked;
+    if (!admit(event))
+        return;
     trap(
         [&] {
             if (!MoveState.isEmpty()) {
@@ -456,10 +452,6 @@ void HeadForm::gridClick(bool budget, int row, int col) {
             g->setCurrentCell(row, 0);
             g->setUpdatesEnabled(true);
 
-            Command2->setEnabled(true);
-            Command2->setText(QStringLiteral("Ta bort"));
-            Module1.EditMode = QStringLiteral("rem");
-
             QString datum, transRef, subRef, bstatus;
             if (budget) {
                 const BudgetKontoPost p = data.budget(MarkRecord);
@@ -490,9 +482,11 @@ void HeadForm::gridClick(bool budget, int row, int col) {
                     budgShown = amountText(belopp);
                 verklShown = amountText(verklBelopp);
             });
-            const TransPost trans = ledger::account().transakt.get<TransPost>(transNr);
-            Module1.HuvudTrans = trimBlanks(trans.TransNamn);
-            Module1.TransTecken = trans.Tecken;
+            // A posting under no transaction is marked with no name.
+            TransPost trans;
+            if (transNr >= 1)
+                trans = ledger::account().transakt.get<TransPost>(transNr);
+            setRowTrans({transNr, trimBlanks(trans.TransNamn), trans.Tecken});
             MarkTransNr = transNr;
             Module1.SubTrans.clear();
 
@@ -521,25 +515,18 @@ void HeadForm::gridClick(bool budget, int row, int col) {
                 t.transText->setText(Module1.SubTrans);
 
             if (budget) {
-                BudgBel_Budget->setReadOnly(false);
-                VerklBel_Budget->setReadOnly(false);
-                BudgBel_Budget->setText(budgShown);
-                VerklBel_Budget->setText(verklShown);
                 BudgBelOld = trimBlanks(belopp);
-                BudgBelText = BudgBelOld;
-            } else {
-                Bel_Enkel->setReadOnly(false);
-                Bel_Enkel->setText(verklShown);
+                setBox(BudgBel_Budget, BudgBelOld, budgShown);
             }
             VerklBelOld = trimBlanks(verklBelopp);
-            VerklBelText = VerklBelOld;
+            setBox(budget ? VerklBel_Budget : Bel_Enkel, VerklBelOld, verklShown);
             MarkSign = Module1.TransTecken;
             FormDate = datum;
             datumset();
 
             Command3->setText(QStringLiteral("Avbryt markera"));
-            Module1.Avb = t.avb;
             Module1.CancelFlag = QStringLiteral("1");
+            setMode(RowMode::Marked);
             markedList(budget);
         },
         [&] {

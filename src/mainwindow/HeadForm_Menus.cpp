@@ -109,7 +109,7 @@ void HeadForm::bupl_mn_Click() {
     if (!openBudgAltForm)
         return;
     Module1.CancelFlag = QStringLiteral("1");
-    Module1.Avb = QStringLiteral("budg");
+    setMode(RowMode::Dialog, QStringLiteral("budg"));
     openBudgAltForm(*this);
 }
 

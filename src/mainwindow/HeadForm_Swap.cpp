@@ -174,11 +174,9 @@ void HeadForm::swapDialogue(bool budget) {
     (budget ? TransLabel_Budg : TransLabel_Enkel)
         ->setText(QStringLiteral("Välj ut ny transaktion"));
     (budget ? TransCombo_Budget : TransCombo_Enkel)->setEnabled(true);
-    Command2->setEnabled(false);
-    (budget ? BudgBel_Budget : Bel_Enkel)->setReadOnly(true);
     SwapScope = scope;
     Command3->setText(QStringLiteral("Avbryt Tr-byte"));
-    Module1.Avb = QStringLiteral("trbyt");
+    setMode(RowMode::Swap);
 }
 
 void HeadForm::changeMainName(bool budget) {
@@ -201,7 +199,7 @@ void HeadForm::changeMainName(bool budget) {
     Picture1->setEnabled(true);
     Command3->setText(QStringLiteral("Avbryt Tr-ändr"));
     Module1.CancelFlag = QStringLiteral("1");
-    Module1.Avb = QStringLiteral("trch");
+    setMode(RowMode::Dialog, QStringLiteral("trch"));
     Module1.trfo = QStringLiteral("chg");
     Module1.TransCaller = QStringLiteral("head");
     if (openTransForm)
@@ -222,7 +220,7 @@ void HeadForm::changeSubName(bool budget) {
     }
     Command3->setText(QStringLiteral("Avbryt Tr-ändr"));
     Module1.CancelFlag = QStringLiteral("1");
-    Module1.Avb = QStringLiteral("subtrch");
+    setMode(RowMode::Dialog, QStringLiteral("subtrch"));
     Module1.subtrfo = QStringLiteral("chg");
     if (openSubTransForm)
         openSubTransForm(*this);
@@ -238,7 +236,7 @@ void HeadForm::newMainName(bool budget, bool ask) {
         return;
     Command3->setText(QStringLiteral("Avbryt ny tr.akt."));
     Module1.CancelFlag = QStringLiteral("1");
-    Module1.Avb = QStringLiteral("trny");
+    setMode(RowMode::Dialog, QStringLiteral("trny"));
     Module1.trfo = QStringLiteral("ny");
     Module1.TransCaller = QStringLiteral("head");
     if (openTransForm)
@@ -254,7 +252,7 @@ void HeadForm::newSubName(bool budget, bool ask) {
         return;
     Command3->setText(QStringLiteral("Avbr. Ny Subtr."));
     Module1.CancelFlag = QStringLiteral("1");
-    Module1.Avb = QStringLiteral("nysptr");
+    setMode(RowMode::Dialog, QStringLiteral("nysptr"));
     Module1.subtrfo = QStringLiteral("ny");
     if (openSubTransForm)
         openSubTransForm(*this);

@@ -107,7 +107,12 @@ TEST_F(Entry, EnterCleansTheAmountOrRefusesIt) {
         {"12345678,91", false, "Insättning", O::Armed, "12 345 678,91", "12345678,91", nullptr},
         {"12345678,91", false, "Uttag", O::Refused, "12345678,91", "", tooLong},
         {"1.234.567,89", true, "Uttag", O::Armed, "-1 234 567,89", "-1234567,89", nullptr},
-        {"000000000012", false, "Insättning", O::Refused, "000000000012", "", tooLong},
+        // A simple posting stores the shortest form: what the field holds of it counts.
+        {"000000000012", false, "Insättning", O::Armed, "12,00", "000000000012", nullptr},
+        {"0000000001234,50", false, "Insättning", O::Armed, "1 234,50", "0000000001234,50",
+         nullptr},
+        {"12345678,90", false, "Uttag", O::Armed, "-12 345 678,90", "-12345678,90", nullptr},
+        {"99 999 998,50", false, "Uttag", O::Armed, "-99 999 998,50", "-99999998,50", nullptr},
         {"99 999 999,50", false, "Insättning", O::Limit, "", "", limit}, // rounds to 100 000 000
         {"100000000", false, "Uttag", O::Limit, "", "", limit},
         {"123456789012345678901234567890", false, "Insättning", O::Limit, "", "", limit},
@@ -952,8 +957,9 @@ TEST_F(Entry, AmountBoxHelpFollowsTheEntry) {
 
 class BalanceEntry : public Entry {
 protected:
-    // The state the fund-account start leaves: its standard transaction
-    // chosen and the amount box waiting for the new balance.
+    // The balance entry begun as the user begins it: "Saldo" clicked (the
+    // standard transaction exists), then, for a signed case, the transaction
+    // chosen from the list instead.
     HeadForm& begin(const QString& tecken, const QString& accountName = "Fond") {
         test::FixtureAccount a =
             account("Ek", {rec(test::enkel("2026-01-01", "1", "0", "0")),
@@ -962,17 +968,15 @@ protected:
         a.trans.push_back({"Ändrad kurs", " "});
         a.name = accountName;
         HeadForm& f = start(a);
-        Module1.HuvudTrans = "Ändrad kurs";
-        Module1.TransNr = 4;
-        Module1.TransTecken = tecken;
-        f.TransText_Enkel->setText(Module1.HuvudTrans);
-        f.Bel_Enkel->setReadOnly(false);
-        f.Label11->setText("Nytt Saldo");
-        f.Command2->setText("");
-        Module1.EditMode = "inl";
-        f.Command3->setText("Avbryt Saldo-In");
-        Module1.Avb = "saldo";
-        f.SaldoInFlag = "1";
+        activateForm();
+        QTest::mouseClick(f.Label12, Qt::LeftButton);
+        EXPECT_EQ(Module1.Avb, "saldo");
+        if (tecken == "-") {
+            EXPECT_TRUE(choose("Uttag"));
+        } else if (tecken == "+") {
+            EXPECT_TRUE(choose("Insättning"));
+        }
+        titles();
         return f;
     }
 };
@@ -1022,8 +1026,9 @@ TEST_F(BalanceEntry, TheAmountIsWorkedOutFromTheNewBalance) {
         HeadForm& f = begin(c.tecken, QString("Fond%1").arg(++run));
         const QByteArray before = data();
         setDate(c.date);
-        f.Bel_Enkel->setText(c.balance); // pasted
-        QTest::mouseClick(f.Bel_Enkel, Qt::LeftButton);
+        QGuiApplication::clipboard()->setText(c.balance); // pasted
+        QTest::keyClick(f.Bel_Enkel, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(f.Bel_Enkel, Qt::Key_Return);
         EXPECT_EQ(f.Command2->text(), "Beräkna");
         EXPECT_EQ(f.NyttSaldoText, c.balance);
         f.Command2->click();
@@ -1052,10 +1057,10 @@ TEST_F(BalanceEntry, ABalanceWithMoreThanTwoDecimalsIsRefusedAndStaysForCorrecti
     EXPECT_EQ(f.Bel_Enkel->text(), "1250,505");
     EXPECT_NE(f.Command2->text(), "Beräkna");
     EXPECT_EQ(Module1.Avb, "saldo");
-    // A pasted balance is read on the mouse's release: refused the same way.
+    // A click that places the cursor takes nothing.
     QTest::mouseClick(f.Bel_Enkel, Qt::LeftButton);
-    EXPECT_EQ(titles(), QStringList{"För många decimaler"});
-    EXPECT_NE(f.Command2->text(), "Beräkna");
+    EXPECT_EQ(titles(), QStringList{});
+    EXPECT_FALSE(f.Command2->isEnabled());
 
     QTest::keyClick(f.Bel_Enkel, Qt::Key_End);
     QTest::keyClick(f.Bel_Enkel, Qt::Key_Backspace);

@@ -269,7 +269,7 @@ TEST_F(FundAccount, TheBalanceTypedBringsTheAccountToIt) {
     };
     const struct {
         const char* typed;
-        bool pasted; // from a bank's page, then a click in the box
+        bool pasted; // from a bank's page, then Enter
         const char* shown;
         QByteArray file;
         const char* message;
@@ -293,7 +293,7 @@ TEST_F(FundAccount, TheBalanceTypedBringsTheAccountToIt) {
         if (c.pasted) {
             QGuiApplication::clipboard()->setText(QString::fromUtf8(c.typed));
             QTest::keyClick(f.Bel_Enkel, Qt::Key_V, Qt::ControlModifier);
-            QTest::mouseClick(f.Bel_Enkel, Qt::LeftButton);
+            QTest::keyClick(f.Bel_Enkel, Qt::Key_Return);
         } else {
             QTest::keyClicks(f.Bel_Enkel, c.typed);
             QTest::keyClick(f.Bel_Enkel, Qt::Key_Return);

@@ -346,11 +346,17 @@ TEST_P(WorkModes, BudgetingAndBalanceEntryEndIdleAndRearmTheCancelButton) {
 
 TEST_P(WorkModes, NothingHappensWithoutAModeOrAFlag) {
     const QByteArray before = data();
-    clickRow(1);
-    Module1.EditMode = "";
+    // A move waiting for its first row: the button has nothing to do.
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    ASSERT_EQ(Module1.EditMode, "");
     form->Command2_Click();
-    EXPECT_EQ(Module1.Avb, mkg());
+    EXPECT_EQ(Module1.Avb, "Fl");
+    EXPECT_EQ(form->MoveState, "First");
     EXPECT_TRUE(titles().isEmpty());
+    QTest::mouseClick(form->Command3, Qt::LeftButton);
+    EXPECT_EQ(Module1.Avb, "");
+
+    clickRow(1);
 
     Module1.CancelFlag = "0";
     form->Command3_Click(); // Esc after the dispatcher has run
