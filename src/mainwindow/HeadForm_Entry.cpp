@@ -679,6 +679,16 @@ HeadForm::Take HeadForm::amountEnter(QLineEdit* box, bool leaving) {
     // Nothing is taken while the row shows no transaction.
     if (!marked && !row_.trans.chosen())
         return Take::Nothing;
+    // A box that still shows what it took keeps it; the button is then armed
+    // as that take left it.
+    const RowBox& held = rowBox(box);
+    if (row_.mode == RowMode::Entry && !held.waiting && !held.taken.isEmpty() &&
+        box->text() == held.shown) {
+        showRow();
+        if (!leaving && Command2->isEnabled())
+            Command2->setFocus();
+        return Take::Taken;
+    }
     // Enter takes what the box shows, whether or not a key came first.
     amountEdited(box);
     if (row_.mode == RowMode::Balance)
