@@ -56,11 +56,19 @@ TEST_F(XServer, AMiddleButtonPasteIsAnEditOfTheAmount) {
     QTest::mouseClick(f.Command2, Qt::LeftButton);
     EXPECT_EQ(data(), with(rec(test::enkel("2026-12-09", "3", "-700", "300"))));
 
-    // The fund account's new balance.
+    // The fund account's new balance: read at the release, the focus left in
+    // the box, so that what is typed next is an edit that disarms it again.
     QTest::mouseClick(f.Label12, Qt::LeftButton);
     titles();
     ASSERT_TRUE(test::middleButtonPaste(f.Bel_Enkel, "2 000"));
     EXPECT_EQ(f.Command2->text(), "Beräkna");
+    ASSERT_TRUE(f.Command2->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), f.Bel_Enkel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    EXPECT_FALSE(f.Command2->isEnabled());
+    f.Bel_Enkel->selectAll();
+    QTest::keyClick(f.Bel_Enkel, Qt::Key_Delete);
+    ASSERT_TRUE(test::middleButtonPaste(f.Bel_Enkel, "2 000"));
     ASSERT_TRUE(f.Command2->isEnabled());
     QTest::mouseClick(f.Command2, Qt::LeftButton);
     EXPECT_EQ(titles(), QStringList{"Belopp vid insättning av nytt saldo"});
