@@ -17,6 +17,12 @@
 // - undo-new-account.journal: an edit that makes the folder Ny, Ny/KontoData
 //   (posting "x") and KontoFil record 3, points 4 and 5 failing:
 //   Ny/KontoData was written, and its undo waits.
+// - undo-change.journal: an edit saved (row 2 of B-mall to "A"), then an edit
+//   in place (posting "b" to "B", KontoFil record 2 to "Z") whose points 3
+//   and 4 failed: posting "B" was written, KontoFil's write failed and was
+//   put back, and the undo of the posting waits with its old bytes. With
+//   points 2 and 3 failing the journal is the same, and half the posting was
+//   written.
 #include "core/Errors.h"
 #include "core/SafeWrite.h"
 #include "platform/testing/PowerCut.h"
@@ -111,6 +117,23 @@ const Left kLeft[] = {
       {"Hem/B-mall", rows("mn", 18)}},
      {{"KontoFil", rows("12", 82)},
       {"Hem/KontoData", rows("abcd", 43)},
+      {"Hem/B-mall", rows("mA", 18)}}},
+    // The changed posting gets its old bytes back, whole or half written.
+    {"an undo of a change in place",
+     "undo-change.journal",
+     {{"KontoFil", rows("12", 82)},
+      {"Hem/KontoData", rows("aBc", 43)},
+      {"Hem/B-mall", rows("mA", 18)}},
+     {{"KontoFil", rows("12", 82)},
+      {"Hem/KontoData", rows("abc", 43)},
+      {"Hem/B-mall", rows("mA", 18)}}},
+    {"an undo of a change in place, half written",
+     "undo-change.journal",
+     {{"KontoFil", rows("12", 82)},
+      {"Hem/KontoData", rows("a", 43) + QByteArray(21, 'B') + QByteArray(22, 'b') + rows("c", 43)},
+      {"Hem/B-mall", rows("mA", 18)}},
+     {{"KontoFil", rows("12", 82)},
+      {"Hem/KontoData", rows("abc", 43)},
       {"Hem/B-mall", rows("mA", 18)}}},
     // The new account's file and folder go again.
     {"an undo of a new account",

@@ -12,6 +12,7 @@
 #include "mainwindow/NyKontoForm.h"
 #include "mainwindow/WindowDriver.h"
 #include "platform/ClickLabel.h"
+#include "platform/SysError.h"
 #include "platform/testing/PowerCut.h"
 #include "support/AccountFixture.h"
 #include "support/LoopImage.h"
@@ -31,12 +32,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace fyn;
@@ -171,6 +177,89 @@ pid_t lockingChild(const QByteArray& file) {
     ::waitpid(pid, nullptr, 0);
     return -1;
 }
+
+// Whether another open file holds a lock on the file (read, not written).
+bool lockedByOther(const QByteArray& file) {
+    const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool locked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    if (fd >= 0)
+        ::close(fd);
+    return locked;
+}
+
+// Whether anything wrote the files watched, changed them, or opened them for
+// writing (seen once that open is closed again).
+class WriteWatch {
+public:
+    explicit WriteWatch(const QStringList& paths) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const QString& p : paths)
+            EXPECT_GE(::inotify_add_watch(fd_, QFile::encodeName(p).constData(),
+                                          IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DONT_FOLLOW),
+                      0)
+                << p.toStdString();
+    }
+    ~WriteWatch() { ::close(fd_); }
+    WriteWatch(const WriteWatch&) = delete;
+    WriteWatch& operator=(const WriteWatch&) = delete;
+    bool written() const {
+        char events[4096];
+        return ::read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+};
+
+// A start must never wait on a pipe in the lock file's place. Should it, the
+// pipe's other end is opened after a while, which lets any open of it return:
+// the test then fails instead of hanging.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(const QString& path) : path_(QFile::encodeName(path)) {
+        thread_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (done_.wait_for(lock, std::chrono::seconds(5), [this] { return stopped_; }))
+                return;
+            fired_ = true;
+            struct stat st {};
+            if (::stat(path_.constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+                end_ = ::open(path_.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        });
+    }
+    ~PipeWatchdog() {
+        stop();
+        if (end_ >= 0)
+            ::close(end_);
+    }
+    PipeWatchdog(const PipeWatchdog&) = delete;
+    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
+    // Whether what ran since it was made kept waiting.
+    bool fired() {
+        stop();
+        return fired_;
+    }
+
+private:
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    QByteArray path_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool stopped_ = false;
+    bool fired_ = false;
+    int end_ = -1;
+    std::thread thread_;
+};
 
 TEST_F(MainWindowTest, FirstRunCreatesTheDataFolderAndTheFirstAccount) {
     QDir(dataFolder()).removeRecursively();
@@ -506,21 +595,31 @@ TEST_F(MainWindowTest, ASecondCopyIsRefusedUntilTheHoldersProcessEnds) {
 }
 
 // Something in the lock file's place that cannot be opened and locked as a
-// plain file: said, naming it, and the start ends before anything is read or
-// written; another copy's journal stays as it is.
+// plain file: said, naming it and what it is, and the start ends before
+// anything is read or written; another copy's journal stays as it is. A link
+// is not followed: nothing outside the data folder is made, written, opened
+// for writing or locked, and a pipe does not keep the start waiting.
 TEST_F(MainWindowTest, ALockFileThatCannotBeUsedEndsTheStartUntouched) {
     twoAccounts();
     const QString lock = dataFolder() + "/.lock";
     const QString outside = path("utanför");
+    const QString pipeOutside = path("utanför-rör");
+    const QString gone = path("borta");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeOutside).constData(), 0644), 0);
     struct Case {
         const char* name;
         std::function<bool()> plant;
+        const char* what; // as the user is told
     };
     const Case cases[] = {
-        {"a folder", [&] { return QDir().mkdir(lock); }},
-        {"a link to a file outside", [&] { return QFile::link(outside, lock); }},
-        {"a dangling link", [&] { return QFile::link(path("borta"), lock); }},
-        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(lock).constData(), 0644) == 0; }},
+        {"a folder", [&] { return QDir().mkdir(lock); }, "den är en mapp"},
+        {"a link to a file outside", [&] { return QFile::link(outside, lock); },
+         "den är en symbolisk länk"},
+        {"a dangling link", [&] { return QFile::link(gone, lock); }, "den är en symbolisk länk"},
+        {"a link to a pipe outside", [&] { return QFile::link(pipeOutside, lock); },
+         "den är en symbolisk länk"},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(lock).constData(), 0644) == 0; },
+         "den är ingen vanlig fil"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -535,26 +634,95 @@ TEST_F(MainWindowTest, ALockFileThatCannotBeUsedEndsTheStartUntouched) {
         const QByteArray ini = readFile(kontoIniPath());
         ASSERT_FALSE(journal.isEmpty());
         fakes.messages->calls.clear();
+        std::optional<WriteWatch> watch(std::in_place, QStringList{outside, pipeOutside});
         form = std::make_unique<HeadForm>();
-        EXPECT_THROW(form->Form_Load(), ProgramEnded);
+        {
+            PipeWatchdog watchdog(lock);
+            EXPECT_THROW(form->Form_Load(), ProgramEnded);
+            EXPECT_FALSE(watchdog.fired()) << "the start waited on a pipe";
+        }
         EXPECT_FALSE(form->isVisible());
-        ASSERT_EQ(fakes.messages->calls.size(), 1u);
-        const auto& told = fakes.messages->calls[0];
+        EXPECT_FALSE(lockedByOther(QFile::encodeName(outside)));
+        EXPECT_EQ(fakes.messages->calls.size(), 1u);
+        const auto told = fakes.messages->calls.empty() ? platform::testing::MessageCall{}
+                                                        : fakes.messages->calls[0];
         EXPECT_EQ(told.title, "Låsfilen kan inte användas");
         EXPECT_EQ(told.buttons, platform::Buttons::Ok);
         EXPECT_TRUE(told.text.contains(QDir::toNativeSeparators(lock))) << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(QString::fromUtf8(c.what))) << told.text.toStdString();
         EXPECT_EQ(readFile(dataFolder() + "/.journal"), journal);
         EXPECT_EQ(readFile(kontoFilPath()), kontoFil);
         EXPECT_EQ(readFile(kontoIniPath()), ini);
-        EXPECT_EQ(readFile(outside), "orört");
         EXPECT_EQ(Module1.KontoNamn, "");
         form.reset();
+        EXPECT_EQ(readFile(outside), "orört");
+        EXPECT_FALSE(QFileInfo::exists(gone));
+        EXPECT_FALSE(watch->written());
+        watch.reset();
         if (QFileInfo(lock).isDir() && !QFileInfo(lock).isSymLink())
             QDir().rmdir(lock);
         else
             QFile::remove(lock);
+        QFile::remove(gone);
+        // What a start that went on has opened.
+        ledger::account().closeAll();
+        Module1.KontoNamn.clear();
         checkpoint();
         QFile::remove(dataFolder() + "/.journal");
+    }
+}
+
+// The lock file is made as any change of the data folder is: a disk that
+// refuses to make it (write-protected, full, failing) is said as a data folder
+// that cannot be written, with the system's answer, and the start ends before
+// anything is read or written.
+TEST_F(MainWindowTest, ADiskThatWillNotMakeTheLockFileEndsTheStartAndSaysWhy) {
+    twoAccounts();
+    const QString lock = dataFolder() + "/.lock";
+    // The first copy's commit, still in its journal.
+    WriteBatch batch;
+    batch.write(kontoFilPath(), 0, "Ändrad");
+    batch.commit();
+    const QByteArray journal = readFile(dataFolder() + "/.journal");
+    const QByteArray kontoFil = readFile(kontoFilPath());
+    const QByteArray ini = readFile(kontoIniPath());
+    ASSERT_FALSE(journal.isEmpty());
+    // As a program that has not started yet: no journal of its own.
+    setJournalPath(QString());
+    const struct {
+        const char* name;
+        int error;
+        QString why;
+    } cases[] = {
+        {"read-only medium", EROFS, "som den ligger på är monterad skrivskyddad"},
+        {"full", ENOSPC, "systemet svarar: " + platform::kDiskFull},
+        {"failing", EIO, "systemet svarar: " + platform::kDeviceIo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lock);
+        platform::testing::PowerCutInstalled disk;
+        disk->fault = [&](PowerCut::Op op, const QString& p) {
+            return op == PowerCut::Op::Create && p.endsWith("/.lock") ? c.error : 0;
+        };
+        fakes.messages->calls.clear();
+        form = std::make_unique<HeadForm>();
+        EXPECT_THROW(form->Form_Load(), ProgramEnded);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(fakes.messages->calls.size(), 1u);
+        const auto told = fakes.messages->calls.empty() ? platform::testing::MessageCall{}
+                                                        : fakes.messages->calls[0];
+        EXPECT_EQ(told.title, "Datamappen kan inte skrivas");
+        EXPECT_TRUE(told.text.startsWith("Datamappen\n" + QDir::toNativeSeparators(dataFolder()) +
+                                         "\nkan inte skrivas, "))
+            << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(c.why)) << told.text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(lock));
+        EXPECT_EQ(readFile(dataFolder() + "/.journal"), journal);
+        EXPECT_EQ(readFile(kontoFilPath()), kontoFil);
+        EXPECT_EQ(readFile(kontoIniPath()), ini);
+        EXPECT_EQ(Module1.KontoNamn, "");
+        form.reset();
     }
 }
 
