@@ -62,8 +62,12 @@ void HeadForm::setMode(RowMode mode, const QString& dialog) {
     if (mode != RowMode::Move)
         row_.moveStep.clear();
     if (mode == RowMode::Idle) {
+        // Idle, the row holds no amount: what a dialog's mode left in the
+        // boxes goes with the mode.
         row_.amountSeen = false;
         row_.balance.clear();
+        for (QLineEdit* box : {Bel_Enkel, BudgBel_Budget, VerklBel_Budget})
+            setBox(box, QString(), QString());
     }
     showRow();
 }

@@ -684,6 +684,7 @@ HeadForm::Take HeadForm::amountEnter(QLineEdit* box, bool leaving) {
     const RowBox& held = rowBox(box);
     if (row_.mode == RowMode::Entry && !held.waiting && !held.taken.isEmpty() &&
         box->text() == held.shown) {
+        row_.amountSeen = true;
         showRow();
         if (!leaving && Command2->isEnabled())
             Command2->setFocus();

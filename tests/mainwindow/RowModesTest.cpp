@@ -332,16 +332,18 @@ TEST_F(RowModes, ArrowsOnTheClosedListMoveItsItemAndEnterOrTabChoosesIt) {
             HeadForm& f = open(slag);
             const QByteArray before = data();
             combo()->setFocus();
-            const QStringList items{"Kontostart", "Insättning", "Uttag"};
-            for (const QString& item : items) {
-                key(Qt::Key_Down);
+            // A first letter moves the item as the arrows do.
+            key(Qt::Key_U);
+            EXPECT_EQ(combo()->currentText(), "Uttag");
+            EXPECT_EQ(QApplication::focusWidget(), combo());
+            for (const char* item : {"Insättning", "Kontostart", "Insättning", "Uttag"}) {
+                key(QString(item) == "Kontostart" || combo()->currentText() == "Uttag"
+                        ? Qt::Key_Up
+                        : Qt::Key_Down);
                 EXPECT_EQ(QApplication::focusWidget(), combo());
                 EXPECT_EQ(combo()->currentText(), item);
                 EXPECT_EQ((budget() ? f.TransText_Budget : f.TransText_Enkel)->text(), item);
             }
-            key(Qt::Key_Up);
-            key(Qt::Key_Down);
-            EXPECT_EQ(combo()->currentText(), "Uttag");
             EXPECT_EQ(titles(), QStringList{});
             key(chooser);
             EXPECT_EQ(QApplication::focusWidget(), firstBox());
@@ -359,6 +361,27 @@ TEST_F(RowModes, ArrowsOnTheClosedListMoveItsItemAndEnterOrTabChoosesIt) {
 
 // A transaction chosen after the amount re-signs it; what its field cannot
 // hold then is refused there and kept in its box for correcting.
+// Alt+Down opens the list; the arrows walk it and Enter chooses as a click does.
+TEST_F(RowModes, AltDownOpensTheListAndEnterChoosesInIt) {
+    HeadForm& f = open("Bg");
+    const QByteArray before = data();
+    combo()->setFocus();
+    key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo()->view()->isVisible());
+    for (int i = 0; i < 5 && combo()->view()->currentIndex().row() < 2; ++i)
+        QTest::keyClick(combo()->view(), Qt::Key_Down);
+    ASSERT_EQ(combo()->view()->currentIndex().data().toString(), "Uttag");
+    QTest::keyClick(combo()->view(), Qt::Key_Return);
+    EXPECT_FALSE(combo()->view()->isVisible());
+    EXPECT_EQ(f.TransText_Budget->text(), "Uttag");
+    activateForm();
+    QTest::keyClicks(f.BudgBel_Budget, "900");
+    QTest::keyClick(f.BudgBel_Budget, Qt::Key_Return);
+    pressIfItStores();
+    EXPECT_EQ(data(),
+              before + rec(test::budget("2026-12-09", "3", "-900", "-900", "100", "50", "-50")));
+}
+
 TEST_F(RowModes, AReSignedAmountTheFieldCannotHoldIsRefusedAndKept) {
     HeadForm& f = open("Ek");
     const QByteArray before = data();
