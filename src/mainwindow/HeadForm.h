@@ -381,6 +381,10 @@ private:
     bool admit(RowEvent e);
     void setMode(RowMode mode, const QString& dialog = QString());
     void setRowTrans(const RowTrans& t);
+    // A new posting or a balance holds the window: the menus, the account
+    // choice and the grid wait, and the cancel button undoes it.
+    void holdForEntry(bool budget, const QString& cancelCaption);
+    void releaseFromEntry(bool budget);
     // Shows the row's state: the mode's names, the button's caption, whether
     // it is armed, and which amount boxes are open.
     void showRow();

@@ -80,6 +80,22 @@ void HeadForm::setRowTrans(const RowTrans& t) {
     showRow();
 }
 
+void HeadForm::holdForEntry(bool budget, const QString& cancelCaption) {
+    Lock_menues();
+    Lock_Konto();
+    Picture1->setEnabled(false);
+    (budget ? G2 : G1)->setEnabled(false);
+    Command3->setText(cancelCaption);
+    Module1.CancelFlag = QStringLiteral("1"); // Esc undoes it too
+}
+
+void HeadForm::releaseFromEntry(bool budget) {
+    Unlock_menues();
+    Unlock_Konto();
+    Picture1->setEnabled(true);
+    (budget ? G2 : G1)->setEnabled(true);
+}
+
 void HeadForm::showRow() {
     const bool budget = isBudget();
     Module1.Avb = row_.avb(budget);
@@ -231,10 +247,7 @@ void HeadForm::Com3_Routines() {
                 Command3->setText(QStringLiteral("Avbryt"));
                 setMode(RowMode::Idle);
             } else if (is(avb, "cbonomark")) {
-                Unlock_menues();
-                Unlock_Konto();
-                Picture1->setEnabled(true);
-                g->setEnabled(true);
+                releaseFromEntry(budget);
                 // The main list again, also when the subtransactions were shown.
                 QString& hOpt = budget ? Module1.HOptBudg : Module1.HOptEnk;
                 QString& sOpt = budget ? Module1.SOptBudg : Module1.SOptEnk;
@@ -336,10 +349,7 @@ void HeadForm::Com3_Routines() {
                 // next posting.
                 Module1.SubTransNr = 0;
                 Module1.SubTrans.clear();
-                Unlock_menues();
-                Unlock_Konto();
-                Picture1->setEnabled(true);
-                G1->setEnabled(true);
+                releaseFromEntry(false);
                 Label11->setText(QStringLiteral("Belopp"));
                 Command3->setText(QStringLiteral("Avbryt"));
                 Module1.CancelFlag.clear();

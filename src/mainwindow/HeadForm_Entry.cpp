@@ -439,16 +439,9 @@ void HeadForm::mainChosen(bool budget, bool moved) {
         return;
     }
     auto enterMode = [&] {
-        Lock_menues();
-        Lock_Konto();
-        Picture1->setEnabled(false);
-        Command3->setText(QStringLiteral("Avbryt inmatn."));
-        Module1.CancelFlag = QStringLiteral("1"); // Esc undoes the entry too
         // Neither grid takes a click while a new posting is entered: a marking
         // would mix the two.
-        (budget ? G2 : G1)->setEnabled(false);
-        // Both amounts of a budget posting are open: an actual amount typed
-        // first leaves the budget amount at 0.
+        holdForEntry(budget, QStringLiteral("Avbryt inmatn."));
         setMode(RowMode::Entry);
         signTaken(budget);
         if (!moved)
@@ -570,12 +563,7 @@ void HeadForm::subChosen(bool budget, bool moved) {
     // A subtransaction first: the window waits for the main transaction, and
     // the cancel button undoes the choice like any other begun entry.
     labelsToWorkDate();
-    Lock_menues();
-    Lock_Konto();
-    Picture1->setEnabled(false);
-    (budget ? G2 : G1)->setEnabled(false);
-    Module1.CancelFlag = QStringLiteral("1");
-    Command3->setText(QStringLiteral("Avbryt inmatn."));
+    holdForEntry(budget, QStringLiteral("Avbryt inmatn."));
     setMode(RowMode::Entry);
     if (!moved && Command2->isEnabled())
         Command2->setFocus();

@@ -164,13 +164,8 @@ void HeadForm::Skapa_StdTrans() {
             setBox(Bel_Enkel, QString(), QString());
             // The grid is closed while the balance is typed, as for a new
             // posting: a marking would mix the two.
-            Lock_menues();
-            Lock_Konto();
-            Picture1->setEnabled(false);
-            G1->setEnabled(false);
+            holdForEntry(false, QStringLiteral("Avbryt Saldo-In"));
             Label11->setText(QStringLiteral("Nytt Saldo"));
-            Command3->setText(QStringLiteral("Avbryt Saldo-In"));
-            Module1.CancelFlag = QStringLiteral("1");
             // Armed as "Beräkna" only once a balance is in.
             setMode(RowMode::Balance);
             Bel_Enkel->setFocus();
