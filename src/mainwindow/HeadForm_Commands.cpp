@@ -104,7 +104,11 @@ void HeadForm::showRow() {
     const RowButton b = row_.button(budget);
     Module1.EditMode = b.editMode;
     Command2->setText(b.caption);
-    Command2->setEnabled(b.armed && !controlsLocked_ && ledger::account().kontoData.isOpen());
+    const bool armed = b.armed && !controlsLocked_ && ledger::account().kontoData.isOpen();
+    // A button disarmed under the focus gives it back to the box being
+    // edited, not to whatever follows it ("Avsluta").
+    const bool focused = Command2->hasFocus();
+    Command2->setEnabled(armed);
     // An amount box is open while a posting is entered or marked; a new
     // posting's only once it has a transaction or an amount typed.
     const bool typed = row_.waiting() || !row_.budg.taken.isEmpty() ||
@@ -127,6 +131,15 @@ void HeadForm::showRow() {
     for (QLineEdit* e : boxes)
         if (e->isReadOnly() == open)
             e->setReadOnly(!open);
+    if (focused && !armed) {
+        QWidget* back = Command3;
+        for (QLineEdit* e : boxes)
+            if (rowBox(e).waiting) {
+                back = e;
+                break;
+            }
+        back->setFocus();
+    }
 }
 
 bool HeadForm::rowStillShown() const {

@@ -481,3 +481,28 @@ TEST_F(RowModes, TheButtonWaitsWhileAnyBoxWaits) {
 }
 
 } // namespace
+
+namespace {
+
+// A button disarmed while it has the focus gives the focus back to the box
+// being edited: the next Enter takes that box, and never reaches a button
+// beyond the row.
+TEST_F(RowModes, AButtonDisarmedUnderTheFocusGivesItBackToTheBox) {
+    HeadForm& f = open("Ek");
+    const QByteArray before = data();
+    ASSERT_TRUE(choose("Uttag"));
+    keys("500");
+    key(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), f.Command2);
+    test::dropText(f.Bel_Enkel, "700");
+    EXPECT_FALSE(f.Command2->isEnabled());
+    ASSERT_EQ(QApplication::focusWidget(), f.Bel_Enkel);
+    key(Qt::Key_A, Qt::ControlModifier);
+    keys("700");
+    key(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), f.Command2);
+    key(Qt::Key_Return);
+    EXPECT_EQ(data(), before + rec(test::enkel("2026-12-09", "3", "-700", "300")));
+}
+
+} // namespace
