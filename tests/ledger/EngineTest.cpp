@@ -137,6 +137,11 @@ TEST_F(EngineTest, RefusedEditsWriteNothing) {
         {"the amount itself", insert("2026-04-02", "-100000000"), Refusal::OverLimit},
         {"a balance that needs more than 11 characters", insert("2026-04-02", "-99999999,1234"),
          Refusal::FieldTooLong},
+        {"a posting under no transaction",
+         [](PostingFile& pf) {
+             return insertPosting(pf, 4, {"2026-04-02", 0, 0, "", "10", "2026-12-09"}, nullptr);
+         },
+         Refusal::NoTransaction},
         {"a removal that takes a later balance over",
          [](PostingFile& pf) { return removePosting(pf, 4, 3); }, Refusal::OverLimit},
         {"a change that takes the balances over",
