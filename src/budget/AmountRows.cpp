@@ -4,6 +4,12 @@
 
 namespace fyn::budget {
 
+namespace {
+
+const QString kBoxPattern = QStringLiteral("### ### ##0");
+
+} // namespace
+
 QString formatWhole(const QString& pattern, qint64 value) {
     const bool negative = value < 0;
     const QString digits = QString::number(negative ? -value : value);
@@ -50,8 +56,7 @@ BoxAmount readBoxAmount(const QString& text) {
 
 QString formatOnEnter(const QString& text) {
     const BoxAmount a = readBoxAmount(text);
-    return a.kind == BoxAmount::Kind::Whole ? formatWhole(QStringLiteral("### ### ##0"), a.whole)
-                                            : text;
+    return a.kind == BoxAmount::Kind::Whole ? formatWhole(kBoxPattern, a.whole) : text;
 }
 
 ScanOutcome scanRows(const std::array<RowState, 13>& rows, bool expense,
@@ -79,6 +84,8 @@ ScanOutcome scanRows(const std::array<RowState, 13>& rows, bool expense,
         }
         out.list[size_t(m)][1] = row.day;
         out.list[size_t(m)][2] = QString::number(expense ? -qint64(a.whole) : qint64(a.whole));
+        if (a.typed.value != Amount::whole(a.whole))
+            out.shown[size_t(m)] = formatWhole(kBoxPattern, a.whole);
     }
     return out;
 }

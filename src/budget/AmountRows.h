@@ -57,6 +57,10 @@ struct ScanOutcome {
     int month = 0;            // where a stopped or failed scan ended
     BoxAmount refused;        // the amount that failed it
     std::vector<int> cleared; // months whose day the user had cleared
+    // A month whose box reads as another amount than the whole kronor taken
+    // (typed with öre and no Enter): the box's text as Enter shows that
+    // amount. Empty where the box already reads as what is taken.
+    std::array<QString, 13> shown;
 };
 
 // Copies every row with a day and an amount into the month list, in month

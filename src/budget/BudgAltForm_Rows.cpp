@@ -84,9 +84,15 @@ bool BudgAltForm::BudgScanna() {
             };
             const budget::ScanOutcome out = budget::scanRows(rows, expense, askClearDay);
             MonthList = out.list;
-            for (int m = 1; m <= 12; ++m)
-                if (!MonthList[size_t(m)][1].isEmpty())
-                    setBoxColour(m, kScanned);
+            for (int m = 1; m <= 12; ++m) {
+                if (MonthList[size_t(m)][1].isEmpty())
+                    continue;
+                // Every box shows what will be posted from it, typed with or
+                // without its own Enter.
+                if (!out.shown[size_t(m)].isEmpty())
+                    amountBox[size_t(m)]->setText(out.shown[size_t(m)]);
+                setBoxColour(m, kScanned);
+            }
             // An amount the rows cannot take stops the scan there, the months
             // before it kept, and is refused as Enter in its box refuses it.
             if (out.result == budget::ScanOutcome::Result::Failed) {

@@ -2,6 +2,7 @@
 
 #include "core/Amount.h"
 #include "core/Codec1252.h"
+#include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/Numbers.h"
 #include "core/RecordFile.h"
@@ -11,6 +12,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -305,18 +307,49 @@ std::string_view AccountData::datum(int n) const {
     return {record(n), 10};
 }
 
+namespace {
+
+// A stored day its month lacks ("2023-02-31", as older versions' date
+// steppers wrote them) counts as the month's last day, as the working date
+// takes it. Dates kept so still order as their text does.
+std::string_view withinMonth(std::string_view d, std::array<char, 10>& buf) {
+    const auto digits = [d](std::initializer_list<size_t> at) {
+        for (size_t i : at)
+            if (d[i] < '0' || d[i] > '9')
+                return false;
+        return true;
+    };
+    if (d.size() != 10 || d[4] != '-' || d[7] != '-' || !digits({8, 9}))
+        return d;
+    const int day = (d[8] - '0') * 10 + (d[9] - '0');
+    if (day < 29 || !digits({0, 1, 2, 3, 5, 6}))
+        return d;
+    const int year = ((d[0] - '0') * 10 + (d[1] - '0')) * 100 + (d[2] - '0') * 10 + (d[3] - '0');
+    const int last = daysInMonth(year, (d[5] - '0') * 10 + (d[6] - '0'));
+    if (last == 0 || day <= last)
+        return d;
+    std::copy(d.begin(), d.end(), buf.begin());
+    buf[8] = char('0' + last / 10);
+    buf[9] = char('0' + last % 10);
+    return {buf.data(), buf.size()};
+}
+
+} // namespace
+
 int AccountData::firstOnOrAfter(const QByteArray& start, int last) const {
     const std::string_view s = view(start);
+    std::array<char, 10> buf;
     for (int n = 1; n <= last; ++n)
-        if (datum(n) >= s)
+        if (withinMonth(datum(n), buf) >= s)
             return n;
     return last + 1;
 }
 
 int AccountData::lastOnOrBefore(const QByteArray& stop, int last) const {
     const std::string_view s = view(stop);
+    std::array<char, 10> buf;
     for (int n = last; n >= 1; --n)
-        if (datum(n) <= s)
+        if (withinMonth(datum(n), buf) <= s)
             return n;
     return 0;
 }

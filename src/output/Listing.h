@@ -114,7 +114,8 @@ public:
 
     // The first record 1..last dated on or after start, or last + 1; the last
     // record from last down dated on or before stop, or 0. Dates compare as
-    // text, as "yyyy-mm-dd" orders them.
+    // text, as "yyyy-mm-dd" orders them; a stored day its month lacks counts
+    // as the month's last day.
     int firstOnOrAfter(const QByteArray& start, int last) const;
     int lastOnOrBefore(const QByteArray& stop, int last) const;
 

@@ -1,5 +1,6 @@
 #include "output/Period.h"
 
+#include "core/DateText.h"
 #include "core/Numbers.h"
 
 namespace fyn::output {
@@ -35,16 +36,22 @@ QByteArray DateParts::datum() const {
     return (year + QLatin1Char('-') + month + QLatin1Char('-') + day).toLatin1();
 }
 
+DateParts DateParts::withinMonth() const {
+    int y = 0, m = 0, d = 0;
+    if (!wholeNumber(year, y) || !wholeNumber(month, m) || !wholeNumber(day, d) ||
+        daysInMonth(y, m) == 0 || d < 1)
+        return *this;
+    return {year, month, twoDigits(clampDay(y, m, d))};
+}
+
 QStringList dayList(const QString& year, const QString& month) {
     static const QStringList months = monthList();
     const int m = int(months.indexOf(month)) + 1;
     if (m < 1)
         return {};
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int y = 0;
-    // A year that is no number has no leap day.
-    const bool leap = wholeNumber(year, y) && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0);
-    const int days = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+    // A year that is no number has no leap day, as the year 1 has none.
+    const int days = daysInMonth(wholeNumber(year, y) ? y : 1, m);
     QStringList out;
     for (int d = 1; d <= days; ++d)
         out << twoDigits(d);

@@ -19,6 +19,9 @@ struct DateParts {
     static DateParts ofCompact(const QString& yyyymmdd);
     QString compact() const;  // "yyyymmdd"
     QByteArray datum() const; // "yyyy-mm-dd", as the postings store it
+    // The day brought within its month (31 April is the 30th, 29 February of
+    // a common year the 28th); parts that are no numbers stay as they are.
+    DateParts withinMonth() const;
     bool operator==(const DateParts&) const = default;
 };
 

@@ -125,8 +125,13 @@ bool UtskrStatForm::InitDatum() {
                 RecCount = Data.lastDated();
                 examined = RecCount;
                 if (RecCount > 0) {
-                    const output::DateParts first = output::DateParts::of(Data.datum(1));
-                    const output::DateParts last = output::DateParts::of(Data.datum(RecCount));
+                    // A posting an older version dated on a day its month
+                    // lacks is shown on the month's last day, where the
+                    // listing counts it.
+                    const output::DateParts first =
+                        output::DateParts::of(Data.datum(1)).withinMonth();
+                    const output::DateParts last =
+                        output::DateParts::of(Data.datum(RecCount)).withinMonth();
                     PeriodStartYear = first.year;
                     PeriodStartMonth = first.month;
                     PeriodStartDay = first.day;
@@ -227,6 +232,12 @@ void UtskrStatForm::listChosen(QListWidget* list) {
         (nr == 11 ? PeriodStartMonth : PeriodStopMonth) = value;
     else if (list == List3 && (nr == 9 || nr == 10))
         (nr == 9 ? PeriodStartDay : PeriodStopDay) = value;
+    // A new year or month keeps the day within its month: the period then
+    // covers exactly the days the labels show.
+    PeriodStartDay =
+        output::DateParts{PeriodStartYear, PeriodStartMonth, PeriodStartDay}.withinMonth().day;
+    PeriodStopDay =
+        output::DateParts{PeriodStopYear, PeriodStopMonth, PeriodStopDay}.withinMonth().day;
     showPeriod();
     Datum_Jmf();
 }

@@ -837,6 +837,42 @@ TEST_F(Budgeting, AnAmountWithMoreThanTwoDecimalsIsRefusedAndStaysForCorrecting)
     click(d.Command1);
 }
 
+// A month typed without its own Enter is taken by the scan that another
+// month's Enter runs, in whole kronor; its box then shows what will be posted.
+TEST_F(Budgeting, AMonthNotConfirmedShowsTheWholeKronorTheScanTook) {
+    const struct {
+        const char* typed;
+        const char* shown;
+        const char* posted;
+    } cases[] = {
+        {"1200,50", " 1 200", "2026-10-15 -1200"}, // half to even
+        {"899,60", "  900", "2026-10-15 -900"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        startBudget({{"2026-01-01", 1, "0", "0"}}, {{"Kontostart", " "}, {"El", "-"}}, {});
+        BudgAltForm& d = openBudgeting();
+        pickTransaction(d, "El"); // no template: nothing asked
+        chooseDay(d, 10, "15");
+        QLineEdit* october = d.amountBox[10];
+        ASSERT_EQ(d.focusWidget(), october);
+        QTest::keyClicks(october, c.typed);
+        chooseDay(d, 11, "15");
+        typeAmount(d, 11, "300");
+        EXPECT_EQ(titles(), QStringList{});
+        EXPECT_EQ(october->text(), c.shown);
+        EXPECT_EQ(d.amountBox[11]->text(), "  300");
+        EXPECT_EQ(october->palette().color(QPalette::Base), QColor(0xC0, 0xFF, 0xC0));
+        // Enter in the box now changes nothing it shows.
+        QTest::keyClick(october, Qt::Key_Return);
+        EXPECT_EQ(october->text(), c.shown);
+        ASSERT_TRUE(d.Command2->isEnabled());
+        click(d.Command2);
+        EXPECT_EQ(postedAfterStart(data()), QStringList({c.posted, "2026-11-15 -300"}));
+        click(d.Command1);
+    }
+}
+
 // A second run of a transaction over months that already hold its postings
 // asks first, naming them; No posts nothing and leaves the rows for another try.
 TEST_F(Budgeting, ARunOverMonthsThatHoldTheTransactionAsksFirst) {

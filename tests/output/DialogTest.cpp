@@ -9,9 +9,11 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QWindow>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -462,5 +464,137 @@ TEST_F(OutputTest, AnAccountWithAFileThatCannotBeReadIsDroppedAndTheDialogGoesOn
         struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(accountFile(x.account, x.file)).constData(), &st), 0);
         EXPECT_FALSE(S_ISREG(st.st_mode)) << x.account;
+    }
+}
+
+// A year or month chosen brings the day within its month, for accounts begun
+// on the 29th, 30th and 31st, by the mouse and by the keys; the text file then
+// lists exactly the days the labels show. A posting an older version dated on
+// a day its month lacks counts as that month's last day.
+TEST_F(OutputTest, AChosenMonthOrYearKeepsTheDayWithinItsMonthAndListsTheDaysShown) {
+    using Label = platform::ClickLabel* UtskrStatForm::*;
+    using List = QListWidget* UtskrStatForm::*;
+    struct Part {
+        Label label;
+        List list;
+    };
+    const Part startYear{&UtskrStatForm::Label7, &UtskrStatForm::List1};
+    const Part stopYear{&UtskrStatForm::Label8, &UtskrStatForm::List1};
+    const Part startMonth{&UtskrStatForm::Label11, &UtskrStatForm::List2};
+    const Part stopMonth{&UtskrStatForm::Label12, &UtskrStatForm::List2};
+    const Part startDay{&UtskrStatForm::Label9, &UtskrStatForm::List3};
+    struct Step {
+        Part part;
+        const char* value;
+        bool byKeys = false; // Space on the label, arrows and Enter in its list
+    };
+    const std::map<QString, QStringList> accounts = {
+        {"Trettioett",
+         {"2024-01-31", "2024-02-15", "2024-02-29", "2024-03-31", "2024-04-15", "2024-04-30",
+          "2024-05-31"}},
+        {"Trettio", {"2024-01-30", "2024-02-29", "2024-03-30"}},
+        {"Vanligt", {"2023-01-31", "2023-02-28", "2023-03-31"}},
+        {"Skottdag", {"2024-02-29", "2024-06-30", "2025-02-28", "2025-03-01"}},
+        {"Tjugonio", {"2023-01-29", "2023-02-28", "2024-02-29"}},
+        {"Gammalt", {"2023-02-31", "2023-03-15", "2023-04-31"}},
+    };
+    const struct {
+        const char* account;
+        std::vector<Step> steps;
+        const char* shown; // the six labels, then Label14
+        QStringList listed;
+    } cases[] = {
+        {"Trettioett",
+         {{startMonth, "04"}, {stopMonth, "04"}},
+         "2024-04-30 2024-04-30 Del",
+         {"2024-04-30"}},
+        {"Trettioett",
+         {{stopMonth, "04", true}, {startMonth, "04", true}, {startDay, "01", true}},
+         "2024-04-01 2024-04-30 Del",
+         {"2024-04-15", "2024-04-30"}},
+        {"Trettioett",
+         {{startMonth, "04"}},
+         "2024-04-30 2024-05-31 Del",
+         {"2024-04-30", "2024-05-31"}},
+        {"Trettioett",
+         {{startMonth, "02"}, {stopMonth, "02"}},
+         "2024-02-29 2024-02-29 Del",
+         {"2024-02-29"}},
+        {"Trettio",
+         {{startMonth, "02"}},
+         "2024-02-29 2024-03-30 Del",
+         {"2024-02-29", "2024-03-30"}},
+        {"Vanligt",
+         {{startMonth, "02"}, {stopMonth, "02"}},
+         "2023-02-28 2023-02-28 Del",
+         {"2023-02-28"}},
+        {"Skottdag",
+         {{startYear, "2025", true}},
+         "2025-02-28 2025-03-01 Del",
+         {"2025-02-28", "2025-03-01"}},
+        {"Tjugonio",
+         {{stopYear, "2023"}},
+         "2023-01-29 2023-02-28 Del",
+         {"2023-01-29", "2023-02-28"}},
+        {"Gammalt", {}, "2023-02-28 2023-04-30 Hela", {"2023-02-31", "2023-03-15", "2023-04-31"}},
+        {"Gammalt", {{startMonth, "04"}}, "2023-04-28 2023-04-30 Del", {"2023-04-31"}},
+    };
+    int slot = 2;
+    for (const auto& [name, dates] : accounts) {
+        test::FixtureAccount a;
+        a.name = name;
+        std::vector<test::Posting> rows;
+        for (const QString& date : dates)
+            rows.push_back({date, rows.empty() ? 1 : 2, "0", rows.empty() ? "0" : "10"});
+        a.postings = test::postingsOf("Ek", rows);
+        test::writeAccount(a, slot++);
+    }
+    UtskrStatForm& d = openOn(test::simpleHem());
+    int file = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.account << ", case " << file);
+        chooseAccount(d, c.account);
+        for (const Step& s : c.steps) {
+            QLabel* label = d.*s.part.label;
+            QListWidget* list = d.*s.part.list;
+            if (!s.byKeys) {
+                setDatePart(label, list, s.value);
+                continue;
+            }
+            QTest::keyClick(label, Qt::Key_Space);
+            ASSERT_TRUE(list->isVisible());
+            const auto found = list->findItems(s.value, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << s.value;
+            QTest::keyClick(list, Qt::Key_Home);
+            for (int r = 0; r < list->row(found.first()); ++r)
+                QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+            ASSERT_FALSE(list->isVisible());
+        }
+        EXPECT_EQ(QString("%1-%2-%3 %4-%5-%6 %7")
+                      .arg(d.Label7->text(), d.Label11->text(), d.Label9->text(), d.Label8->text(),
+                           d.Label12->text(), d.Label10->text(),
+                           d.Label14->text().section(' ', 0, 0)),
+                  QString(c.shown));
+        // Each day shown is one its month's list offers.
+        for (QLabel* day : {d.Label9, d.Label10}) {
+            clickLabel(day);
+            EXPECT_EQ(d.List3->findItems(day->text(), Qt::MatchExactly).size(), 1)
+                << day->objectName().toStdString();
+            QTest::mouseClick(&d, Qt::LeftButton, {}, test::bareSpot(&d));
+            EXPECT_FALSE(d.List3->isVisible());
+        }
+        EXPECT_EQ(titles(), QStringList{});
+
+        const QString out = path(QString("period%1.txt").arg(file++));
+        listToFile(d, out);
+        EXPECT_EQ(titles(), QStringList{"Konto- eller statistikutskrift "});
+        QStringList listed;
+        for (const QByteArray& line : test::readFile(out).split('\n'))
+            if (QRegularExpression("^\\d{4}-\\d\\d-\\d\\d ")
+                    .match(QString::fromLatin1(line))
+                    .hasMatch())
+                listed << QString::fromLatin1(line.left(10));
+        EXPECT_EQ(listed, c.listed);
     }
 }
