@@ -43,6 +43,9 @@ InsetBox::InsetBox(QWidget* parent) : QDialog(parent) {
     Command2->setAutoDefault(false);
 
     Text1->installEventFilter(this);
+    // Whatever changes the text (a key, a paste by keys or mouse, a drop, an
+    // undo) after Enter took it.
+    connect(Text1, &QLineEdit::textChanged, this, &InsetBox::Text1_Change);
     connect(Command1, &QPushButton::clicked, this, &InsetBox::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &InsetBox::Command2_Click);
     resetLayout();
@@ -80,7 +83,28 @@ bool InsetBox::eventFilter(QObject* watched, QEvent* e) {
         Text1_Enter();
         return true;
     }
+    // Leaving the box by Tab takes what it shows, as Enter does.
+    if (watched == Text1 && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<const QKeyEvent*>(e);
+        const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if (tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            Text1_Enter();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, e);
+}
+
+void InsetBox::Text1_Change() {
+    // "OK" answers only what the box shows: an edit after Enter leaves it
+    // unavailable until the next Enter takes the text.
+    if (!Command1->isEnabled() || Text1->text() == Module1.InsetText)
+        return;
+    // The keys stay in the box rather than pass on to "Avbryt".
+    if (focusWidget() == Command1)
+        Text1->setFocus();
+    Command1->setDefault(false);
+    Command1->setEnabled(false);
 }
 
 void InsetBox::Text1_Enter() {

@@ -17,6 +17,7 @@ public:
     void prepare(const QString& prompt, const QString& title, const QString& defaultText);
 
     void Text1_Enter();
+    void Text1_Change();
     void Command1_Click(); // "OK"
     void Command2_Click(); // "Avbryt"
 

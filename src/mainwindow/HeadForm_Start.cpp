@@ -16,6 +16,7 @@
 #include "core/SafeOpen.h"
 #include "core/SafeWrite.h"
 #include "core/State.h"
+#include "core/StoredText.h"
 #include "core/TextFiles.h"
 #include "ledger/Account.h"
 #include "mainwindow/NyKontoForm.h"
@@ -470,12 +471,25 @@ void HeadForm::NamnReg() {
                        "                     /Moxel");
     trap(
         [&] {
+            QString refused; // offered again for correcting
             for (;;) {
                 const QString answer =
-                    InsetInput(prompt, QStringLiteral("Ditt användarnamn"), QString());
+                    InsetInput(prompt, QStringLiteral("Ditt användarnamn"), refused);
+                refused.clear();
                 if (!trimBlanks(answer).isEmpty()) {
-                    Module1.AnvNamn = answer;
-                    return;
+                    // Stored only as it shows: a pasted line end would cut the
+                    // name at the next start.
+                    const QString problem =
+                        storedTextProblem(answer, QStringLiteral("Användarnamnet"));
+                    if (problem.isEmpty()) {
+                        Module1.AnvNamn = answer;
+                        return;
+                    }
+                    platform::messages().show(
+                        problem + QStringLiteral("\n\nIngenting har sparats."), Buttons::Ok,
+                        Icon::Warning, QStringLiteral("Ogiltigt namn"));
+                    refused = answer;
+                    continue;
                 }
                 prompt = QStringLiteral("Användarnamn saknas !\nVill du avsluta programmet ?");
                 if (platform::messages().show(prompt, Buttons::YesNo, Icon::None,

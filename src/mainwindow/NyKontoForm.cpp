@@ -10,6 +10,7 @@
 #include "core/PosFil.h"
 #include "core/Register.h"
 #include "core/State.h"
+#include "core/StoredText.h"
 #include "ledger/Account.h"
 #include "mainwindow/DialogSupport.h"
 #include "mainwindow/HeadForm.h"
@@ -53,9 +54,10 @@ const QString kOpeningText =
 
 // Empty when the trimmed number fits the register, else why not.
 QString numberProblem(const QString& number) {
-    if (!fitsCp1252(number))
-        return QStringLiteral("Kontonumret innehåller tecken som programmet inte kan spara "
-                              "(endast västeuropeiska bokstäver och tecken går att använda) !");
+    // A pasted line end shows as a blank here, but splits the main window's label.
+    if (QString problem = storedTextProblem(number, QStringLiteral("Kontonumret"));
+        !problem.isEmpty())
+        return problem;
     if (toCp1252(number).size() > kNumberBytes)
         return QStringLiteral("Kontonumret är för långt: högst %1 tecken får plats !")
             .arg(kNumberBytes);

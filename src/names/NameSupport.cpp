@@ -3,6 +3,7 @@
 #include "core/Amount.h"
 #include "core/Codec1252.h"
 #include "core/State.h"
+#include "core/StoredText.h"
 #include "ledger/Engine.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
@@ -25,13 +26,9 @@ bool blankName(const QString& name) {
 QString nameProblem(const QString& trimmedName) {
     if (blankName(trimmedName))
         return QStringLiteral("Namnet är tomt. Skriv ett namn med minst ett synligt tecken !");
-    for (const QChar c : trimmedName)
-        if (c.category() == QChar::Other_Control)
-            return QStringLiteral("Namnet innehåller styrtecken (t ex tabb eller radbrytning), "
-                                  "som inte kan sparas !");
-    if (!fitsCp1252(trimmedName))
-        return QStringLiteral("Namnet innehåller tecken som programmet inte kan spara "
-                              "(endast västeuropeiska bokstäver och tecken går att använda) !");
+    if (QString problem = storedTextProblem(trimmedName, QStringLiteral("Namnet"));
+        !problem.isEmpty())
+        return problem;
     if (toCp1252(trimmedName).size() > kNameBytes)
         return QStringLiteral("Namnet är för långt: högst %1 tecken får plats !").arg(kNameBytes);
     return {};

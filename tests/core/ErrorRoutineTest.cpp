@@ -147,7 +147,6 @@ TEST_F(ErrorRoutineTest, InsetInputAnswersWhatEnterTook) {
         QTest::keyClick(text1(d), Qt::Key_Return);
         EXPECT_TRUE(button(d, "Command1")->isEnabled());
         EXPECT_TRUE(d.isVisible()); // Enter alone does not close the box
-        text1(d)->setText("typed after Enter");
         QTest::keyClick(button(d, "Command1"), Qt::Key_Return); // a second Enter answers
     });
     EXPECT_EQ(InsetInput("Ange ditt namn", "Användare", "Anna"), QStringLiteral("Åsa"));
@@ -157,6 +156,8 @@ TEST_F(ErrorRoutineTest, InsetInputAnswersWhatEnterTook) {
         EXPECT_EQ(text1(d)->text(), QStringLiteral("förval"));
         text1(d)->setText("x");
         QTest::keyClick(text1(d), Qt::Key_Return);
+        text1(d)->setText("typed after Enter");
+        EXPECT_FALSE(button(d, "Command1")->isEnabled()); // never answered
         QTest::mouseClick(button(d, "Command2"), Qt::LeftButton);
     });
     fakes.modal->actions.push_back([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });

@@ -8,7 +8,9 @@
 #include "services/BackUpForm.h"
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 
 namespace fyn::test {
 namespace {
@@ -266,6 +269,55 @@ TEST_F(NyKonto, ANameAStickCannotHoldIsRefusedBeforeAnythingIsMade) {
     EXPECT_TRUE(fakes.messages->calls.empty());
     EXPECT_EQ(dataFolderEntries(), before);
     EXPECT_EQ(Module1.KontoNum, 0);
+}
+
+// A number pasted with a line end, a tab or another control character shows
+// a blank where it stands: it is refused in the dialog as a name's is, and
+// kept in its box for correcting.
+TEST_F(NyKonto, ANumberPastedWithAControlCharacterIsRefusedAndKept) {
+    const auto ctrlV = [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); };
+    const struct {
+        const char* name;
+        QString pasted;
+        std::function<void(QLineEdit*)> paste;
+    } cases[] = {
+        {"line end, Ctrl+V", "8327-9\n1234", ctrlV},
+        {"CR LF, Klistra in", "8327-9\r\n1234",
+         [](QLineEdit* box) { EXPECT_TRUE(chooseFromContextMenu(box, "Klistra in")); }},
+        {"tab, drop", "8327-9\t1234", [](QLineEdit* box) { dropText(box, "8327-9\t1234"); }},
+        // A control Windows-1252 has a byte for.
+        {"C1 control", "8327-9" + QString(QChar(0x81)) + "1234", ctrlV},
+    };
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClicks(form.Text1, "Bil");
+    QTest::mouseClick(form.Option2, Qt::LeftButton);
+    const QStringList before = dataFolderEntries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.messages->answers = {Answer::No}; // the summary, should it come
+        QTest::mouseClick(form.Text2, Qt::LeftButton);
+        form.Text2->selectAll();
+        QTest::keyClick(form.Text2, Qt::Key_Delete);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        c.paste(form.Text2);
+        ASSERT_EQ(form.Text2->text(), c.pasted);
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        EXPECT_EQ(form.Label4->text(), "Kontonumret innehåller styrtecken (t ex tabb eller "
+                                       "radbrytning), som inte kan sparas !");
+        EXPECT_EQ(messageColour(), kRed);
+        EXPECT_TRUE(fakes.messages->calls.empty());
+        EXPECT_EQ(form.Text2->text(), c.pasted);
+        EXPECT_EQ(dataFolderEntries(), before);
+        fakes.messages->calls.clear();
+    }
+
+    // Corrected in the box, the number is taken as it shows.
+    form.Text2->selectAll();
+    QTest::keyClicks(form.Text2, "8327-9 1234");
+    fakes.messages->answers = {Answer::Yes, Answer::No}; // right; no further account
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    EXPECT_EQ(readFile(kontoFilPath()).left(65), field("Bil", 35) + field("8327-9 1234", 30));
 }
 
 // A stick does not tell "HUSHÅLL" from "Hushåll": the two would be one folder

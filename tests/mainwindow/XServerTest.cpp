@@ -1,5 +1,6 @@
 // The middle button's paste of the selection, which only a real X server has:
 // these run under Xvfb (the CTest entry "mainwindow.XServer"), not offscreen.
+#include "mainwindow/InputBoxWindows.h"
 #include "mainwindow/WindowDriver.h"
 #include "platform/ClickLabel.h"
 #include "support/UserInput.h"
@@ -14,7 +15,7 @@ using platform::Answer;
 
 namespace {
 
-class XServer : public test::WindowTest {
+class XServer : public test::InputBoxWindows {
 protected:
     HeadForm& simple() {
         test::FixtureAccount a =
@@ -73,6 +74,17 @@ TEST_F(XServer, AMiddleButtonPasteIsAnEditOfTheAmount) {
     QTest::mouseClick(f.Command2, Qt::LeftButton);
     EXPECT_EQ(titles(), QStringList{"Belopp vid insättning av nytt saldo"});
     EXPECT_EQ(data().right(43), rec(test::enkel("2026-12-09", "4", "1700", "2000")));
+}
+
+// Pasted with the middle button after Enter, the input box's text waits for
+// the next Enter before "OK" answers it.
+TEST_F(XServer, AMiddleButtonPasteIntoTheInputBoxWaitsForEnter) {
+    for (const Asker& asker : askers()) {
+        SCOPED_TRACE(asker.name);
+        answerCorrected(test::middleButtonRoad(), asker.shown);
+        asker.ask();
+        asker.expectStored();
+    }
 }
 
 } // namespace
