@@ -100,8 +100,15 @@ void HeadForm::buildMenus() {
         wanted_[a] = available;
         return a;
     };
-    Ark_mn = menuBar()->addMenu(QStringLiteral("Arkiv"));
-    Ark_mn->setObjectName(QStringLiteral("Ark_mn"));
+    // Alt with the letter after "&" opens the menu; a screen reader reads the
+    // caption as shown, without the mark.
+    auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        m->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+        return m;
+    };
+    Ark_mn = menu("Ark_mn", QStringLiteral("&Arkiv"));
     Nykonto_mn = action(Ark_mn, "Nykonto_mn", QStringLiteral("Nytt konto"), true);
     Radko_mn = action(Ark_mn, "Radko_mn", QStringLiteral("Radera inloggat Konto"), true);
     Ex_mn = action(Ark_mn, "Ex_mn", QStringLiteral("Avsluta"), true);
@@ -109,8 +116,7 @@ void HeadForm::buildMenus() {
     utskrstat_mn = action(Ark_mn, "utskrstat_mn", QStringLiteral("Utskrift o Statistik"), false);
     Bu_mn = action(Ark_mn, "Bu_mn", QStringLiteral("Back-up"), true);
 
-    KB_InfAnv_mn = menuBar()->addMenu(QStringLiteral("Info/Hjälp (F1)"));
-    KB_InfAnv_mn->setObjectName(QStringLiteral("KB_InfAnv_mn"));
+    KB_InfAnv_mn = menu("KB_InfAnv_mn", QStringLiteral("&Info/Hjälp (F1)"));
     over_mn = action(KB_InfAnv_mn, "over_mn", QStringLiteral("Översikt"), true);
     trans_mn = action(KB_InfAnv_mn, "trans_mn", QStringLiteral("Transaktioner"), true);
     acc_mn = action(KB_InfAnv_mn, "acc_mn", QStringLiteral("Konton"), true);

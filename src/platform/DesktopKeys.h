@@ -1,8 +1,9 @@
 #pragma once
 // Keys as on the desktop the program comes from: in every window Enter presses
 // the button that has the focus, as the space bar already does (Qt presses it
-// only for an auto-default button inside a dialog), and F1 opens the window's
-// help topic.
+// only for an auto-default button inside a dialog), F1 opens the window's
+// help topic, and F10 takes the keyboard into the window's menu bar and out
+// again, as a press and release of Alt does.
 
 class QWidget;
 

@@ -1,8 +1,8 @@
-// Every menu item of the main window, run as a program would (QAction::trigger)
-// and as a screen reader does (the item's press action on the accessibility
-// tree): it runs while the window is idle, and nothing runs while a dialog has
-// the window disabled or, for the items an entry locks, while an entry is under
-// way.
+// Every menu item of the main window, run as a program would (QAction::trigger),
+// as a screen reader does (the item's press action on the accessibility tree)
+// and as a user without a mouse does (F10, the arrows, Enter): it runs while
+// the window is idle, and nothing runs while a dialog has the window disabled
+// or, for the items an entry locks, while an entry is under way.
 #include "app/ProgramDriver.h"
 
 #include <QAccessible>
@@ -180,8 +180,16 @@ TEST_F(MenuActions, EachItemRunsByEitherRoadOnlyWhileTheWindowAllowsIt) {
             EXPECT_EQ(bus->state().disabled, waits); // read out as greyed
             const std::pair<const char*, std::function<void()>> roads[] = {
                 {"trigger", [&] { action->trigger(); }},
-                {"screen reader", [&] {
+                {"screen reader",
+                 [&] {
                      bus->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                 }},
+                {"keys", [&] {
+                     if (f.isEnabled())
+                         activate(f);
+                     auto* menu = qobject_cast<QMenu*>(action->parent());
+                     const bool chosen = test::chooseMenuItemByKeys(f.menuBar(), menu, action);
+                     EXPECT_TRUE(chosen || waits);
                  }}};
             for (const auto& [road, run] : roads) {
                 SCOPED_TRACE(road);

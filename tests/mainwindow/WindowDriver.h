@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -61,6 +62,45 @@ inline void chooseMenuItem(QMenuBar* bar, QMenu* menu, QAction* item) {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     if (menu->isVisible())
         menu->close();
+}
+
+// Where the next key goes: an open menu, else the menu bar while the keyboard
+// is in it, else nowhere (null).
+inline QWidget* menuKeyTarget(QMenuBar* bar) {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    return bar->hasFocus() ? bar : nullptr;
+}
+
+// Chooses a menu item by keys, as a user without a mouse does: F10 from the
+// window's focused control (the window itself when none) into the menu bar,
+// Right on to the item's menu, Down to open it on its first item, Down on to
+// the item, Enter. An item the keys cannot reach is not chosen: what opened
+// is left with Esc, and false returned.
+inline bool chooseMenuItemByKeys(QMenuBar* bar, QMenu* menu, QAction* item) {
+    QWidget* window = bar->window();
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F10);
+    const auto leave = [&] {
+        while (QWidget* at = menuKeyTarget(bar))
+            QTest::keyClick(at, Qt::Key_Escape);
+        return false;
+    };
+    const qsizetype steps = bar->actions().size() + menu->actions().size();
+    for (qsizetype i = 0; bar->activeAction() != menu->menuAction(); ++i) {
+        if (i == steps || !menuKeyTarget(bar))
+            return leave();
+        QTest::keyClick(menuKeyTarget(bar), Qt::Key_Right);
+    }
+    QTest::keyClick(menuKeyTarget(bar), Qt::Key_Down);
+    if (!menu->isVisible())
+        return leave();
+    for (qsizetype i = 0; menu->activeAction() != item; ++i) {
+        if (i == steps)
+            return leave();
+        QTest::keyClick(menu, Qt::Key_Down);
+    }
+    QTest::keyClick(menu, Qt::Key_Return);
+    return true;
 }
 
 // Clicks an item that stands in a menu bar itself.

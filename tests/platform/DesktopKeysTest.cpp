@@ -1,5 +1,5 @@
 // Enter presses the focused button in every kind of window, once; F1 opens
-// the window's help topic.
+// the window's help topic; F10 goes into the window's menu bar.
 #include "platform/Ui.h"
 #include "platform/testing/FakePlatform.h"
 
@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -103,4 +104,52 @@ TEST(DesktopKeys, F1InAnOpenListOrHeldOpensTheWindowsTopicOnce) {
     QApplication::sendEvent(w.box, &held);
     QTest::keyClick(w.box, Qt::Key_F1, Qt::ControlModifier);
     EXPECT_EQ(fakes.help->contexts, std::vector<int>{50000});
+}
+
+// F10 takes the keyboard into the menu bar of any window that has one and out
+// again, as a press and release of Alt does; a held key or Shift+F10 does not.
+// A window without a bar leaves F10 to its controls.
+TEST(DesktopKeys, F10TakesTheKeyboardIntoTheWindowsMenuBarAndOut) {
+    Window w;
+    auto* bar = new QMenuBar(&w.top);
+    QAction* help = bar->addAction(QStringLiteral("Hjälp"));
+    bar->show();
+    QSignalSpy ran(help, &QAction::triggered);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.top));
+    w.box->setFocus();
+
+    QTest::keyClick(w.box, Qt::Key_F10);
+    ASSERT_TRUE(bar->hasFocus());
+    EXPECT_EQ(bar->activeAction(), help);
+    QTest::keyClick(bar, Qt::Key_F10);
+    EXPECT_TRUE(w.box->hasFocus());
+    EXPECT_EQ(bar->activeAction(), nullptr);
+
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(w.box, &held);
+    QTest::keyClick(w.box, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(w.box->hasFocus());
+
+    QTest::keyClick(w.box, Qt::Key_F10);
+    QTest::keyClick(bar, Qt::Key_Return);
+    EXPECT_EQ(ran.count(), 1);
+    EXPECT_TRUE(w.box->hasFocus());
+
+    Window plain;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&plain.top));
+    plain.box->setFocus();
+    int reached = 0;
+    struct Spy : QObject {
+        int& count;
+        explicit Spy(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F10)
+                ++count;
+            return false;
+        }
+    } spy(reached);
+    plain.box->installEventFilter(&spy);
+    QTest::keyClick(plain.box, Qt::Key_F10);
+    EXPECT_EQ(reached, 1);
+    plain.box->removeEventFilter(&spy);
 }
