@@ -678,18 +678,11 @@ void TransForm::TransSpar() {
             Module1.HuvudTrans = name;
             Module1.TransNr = saved.record;
             if (fromHead()) {
+                // The main window leaves the dialog's mode; the new name is
+                // then picked from its list (pickSaved), which opens the entry.
                 head_.setEnabled(true);
-                head_.Command2->setEnabled(false);
                 refillList();
                 transText()->setText(name);
-                if (budget()) {
-                    head_.BudgBel_Budget->setReadOnly(false);
-                    head_.VerklBel_Budget->setReadOnly(false);
-                    head_.BudgBel_Budget->setFocus();
-                } else {
-                    head_.Bel_Enkel->setReadOnly(false);
-                    head_.Bel_Enkel->setFocus();
-                }
                 head_.Command3_Click();
             }
             if (fromBudget()) {
