@@ -188,8 +188,16 @@ TEST_F(MenuActions, EachItemRunsByEitherRoadOnlyWhileTheWindowAllowsIt) {
                      if (f.isEnabled())
                          activate(f);
                      auto* menu = qobject_cast<QMenu*>(action->parent());
-                     const bool chosen = test::chooseMenuItemByKeys(f.menuBar(), menu, action);
+                     // The program's end is an exception of the tests: thrown
+                     // through the menu's key handler it would leave what Qt
+                     // holds there unreleased. That item is reached by keys
+                     // and run as its Enter runs it, outside the handler.
+                     const bool ends = QString(i.item) == "Ex_mn";
+                     const bool chosen =
+                         test::chooseMenuItemByKeys(f.menuBar(), menu, action, !ends);
                      EXPECT_TRUE(chosen || waits);
+                     if (chosen && ends)
+                         action->trigger();
                  }}};
             for (const auto& [road, run] : roads) {
                 SCOPED_TRACE(road);

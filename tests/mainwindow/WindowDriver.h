@@ -76,8 +76,9 @@ inline QWidget* menuKeyTarget(QMenuBar* bar) {
 // window's focused control (the window itself when none) into the menu bar,
 // Right on to the item's menu, Down to open it on its first item, Down on to
 // the item, Enter. An item the keys cannot reach is not chosen: what opened
-// is left with Esc, and false returned.
-inline bool chooseMenuItemByKeys(QMenuBar* bar, QMenu* menu, QAction* item) {
+// is left with Esc, and false returned. Without run, an item reached is left
+// with Esc instead of its Enter.
+inline bool chooseMenuItemByKeys(QMenuBar* bar, QMenu* menu, QAction* item, bool run = true) {
     QWidget* window = bar->window();
     QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_F10);
     const auto leave = [&] {
@@ -98,6 +99,12 @@ inline bool chooseMenuItemByKeys(QMenuBar* bar, QMenu* menu, QAction* item) {
         if (i == steps)
             return leave();
         QTest::keyClick(menu, Qt::Key_Down);
+    }
+    if (!run) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        if (bar->hasFocus())
+            QTest::keyClick(bar, Qt::Key_Escape);
+        return true;
     }
     QTest::keyClick(menu, Qt::Key_Return);
     return true;
