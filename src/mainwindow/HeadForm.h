@@ -237,8 +237,6 @@ private:
     EntryRow row_;
 
 public:
-    const EntryRow& row() const { return row_; }
-
     // The window's own state, read by the dialogs and the tests.
     QString FormDate;
     int WorkYear = 0;
