@@ -3,8 +3,8 @@
 // balance typed.
 #include "core/Codec1252.h"
 #include "mainwindow/MsgForm.h"
+#include "mainwindow/NameDialogsInstalled.h"
 #include "mainwindow/WindowDriver.h"
-#include "names/NameDialogs.h"
 #include "platform/ClickLabel.h"
 
 #include <QApplication>
@@ -32,22 +32,12 @@ const QString kInfo =
 
 class FundAccount : public test::WindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        savedOpen_ = HeadForm::openTransForm;
-        savedOpenSub_ = HeadForm::openSubTransForm;
-        savedSave_ = HeadForm::saveTransName;
-        installNameDialogs();
-    }
     void TearDown() override {
         // The mouse leaves the heading, so that the next window made here
         // does not open under it with its information showing.
         if (form)
             QTest::mouseMove(form->Combo3);
         WindowTest::TearDown();
-        HeadForm::openTransForm = savedOpen_;
-        HeadForm::openSubTransForm = savedOpenSub_;
-        HeadForm::saveTransName = savedSave_;
     }
 
     // A simple account with postings on both sides of the working date 2026-07-01.
@@ -98,8 +88,7 @@ protected:
     QString inputTitle, inputDefault;
 
 private:
-    std::function<void(HeadForm&)> savedOpen_, savedOpenSub_;
-    std::function<long(const QString&, const QString&, QString*)> savedSave_;
+    test::NameDialogsInstalled nameDialogs_;
 };
 
 TEST_F(FundAccount, HoveringOffersTheInformationOnlyWithoutAStandardTransaction) {

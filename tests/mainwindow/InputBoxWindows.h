@@ -5,8 +5,8 @@
 // any of the roads a user has.
 #include "core/Codec1252.h"
 #include "core/TextFiles.h"
+#include "mainwindow/NameDialogsInstalled.h"
 #include "mainwindow/WindowDriver.h"
-#include "names/NameDialogs.h"
 #include "platform/ClickLabel.h"
 #include "support/UserInput.h"
 
@@ -219,25 +219,10 @@ protected:
         });
     }
 
-    // The name dialogs, which save the fund account's name, for this test only.
-    void SetUp() override {
-        WindowTest::SetUp();
-        savedOpen_ = HeadForm::openTransForm;
-        savedOpenSub_ = HeadForm::openSubTransForm;
-        savedSave_ = HeadForm::saveTransName;
-        installNameDialogs();
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        HeadForm::openTransForm = savedOpen_;
-        HeadForm::openSubTransForm = savedOpenSub_;
-        HeadForm::saveTransName = savedSave_;
-    }
-
 private:
     int funds_ = 0;
-    std::function<void(HeadForm&)> savedOpen_, savedOpenSub_;
-    std::function<long(const QString&, const QString&, QString*)> savedSave_;
+    // The name dialogs, which save the fund account's name, for this test only.
+    NameDialogsInstalled nameDialogs_;
 };
 
 } // namespace fyn::test
