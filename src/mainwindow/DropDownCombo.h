@@ -52,7 +52,11 @@ protected:
     void focusOutEvent(QFocusEvent* e) override {
         const bool tab = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
         QComboBox::focusOutEvent(e);
-        if (tab && moved_)
+        // A list disabled under the focus passes it on as a Tab would; the
+        // user chose nothing then, and the move is forgotten.
+        if (!isEnabled())
+            moved_ = false;
+        else if (tab && moved_)
             choose();
     }
 

@@ -118,30 +118,30 @@ void HeadForm::insertEntry(bool budget) {
                 const Amount a =
                     ledger::balanceEntryAmount(data, n, Module1.WorkDate, balance, point);
                 newAmount = a.storage();
+                // The sign is checked wherever the posting goes: a balance set
+                // before the first posting is the amount itself.
+                if (!row_.trans.sign.isEmpty()) {
+                    const std::int64_t kronor =
+                        (a.isNegative() ? -1 : 1) * divRoundHalfEven(a.abs().raw(), Amount::kScale);
+                    const bool expense = row_.trans.sign == QLatin1String("-");
+                    if (kronor >= 0 ? expense : !expense) {
+                        const QString head =
+                            QStringLiteral("Framräknat belopp ej överensstämmande m a p "
+                                           "tecken !\nSäkra att rätt transaktion anges "
+                                           "innan ett nytt saldo matas in ! ");
+                        platform::messages().show(
+                            head + (expense ? QStringLiteral("(Bör vara en inkomsttransaktion !)")
+                                            : QStringLiteral("(Bör vara en utgiftstransaktion !)")),
+                            Buttons::Ok, Icon::Warning,
+                            expense ? QStringLiteral("Positivt belopp vid utgifts-transaktion")
+                                    : QStringLiteral("Negativt belopp vid inkomst-transaktion"));
+                        Module1.CancelFlag = QStringLiteral("1");
+                        Command3_Click();
+                        return;
+                    }
+                }
                 if (point >= 2) {
                     Label11->setText(QStringLiteral("Belopp"));
-                    if (!row_.trans.sign.isEmpty()) {
-                        const std::int64_t kronor = (a.isNegative() ? -1 : 1) *
-                                                    divRoundHalfEven(a.abs().raw(), Amount::kScale);
-                        const bool expense = row_.trans.sign == QLatin1String("-");
-                        if (kronor >= 0 ? expense : !expense) {
-                            const QString head =
-                                QStringLiteral("Framräknat belopp ej överensstämmande m a p "
-                                               "tecken !\nSäkra att rätt transaktion anges "
-                                               "innan ett nytt saldo matas in ! ");
-                            platform::messages().show(
-                                head + (expense
-                                            ? QStringLiteral("(Bör vara en inkomsttransaktion !)")
-                                            : QStringLiteral("(Bör vara en utgiftstransaktion !)")),
-                                Buttons::Ok, Icon::Warning,
-                                expense
-                                    ? QStringLiteral("Positivt belopp vid utgifts-transaktion")
-                                    : QStringLiteral("Negativt belopp vid inkomst-transaktion"));
-                            Module1.CancelFlag = QStringLiteral("1");
-                            Command3_Click();
-                            return;
-                        }
-                    }
                     platform::messages().show(
                         QStringLiteral("Framräknat belopp från nytt saldo den ") +
                             Module1.WorkDate + QStringLiteral(" blir\n\n") + shortPattern(a),

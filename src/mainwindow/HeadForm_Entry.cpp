@@ -607,14 +607,16 @@ void HeadForm::amountEdited(QLineEdit* box) {
     if (row_.mode == RowMode::Balance)
         NyttSaldoText.clear();
     if (row_.mode == RowMode::Marked) {
-        // The marked posting's amount is being changed.
+        // The marked posting's amount is being changed. The mode goes first:
+        // what the controls locked below set off meets the change, not the
+        // marking.
+        setMode(RowMode::Change);
         Command3->setText(QStringLiteral("Avbryt ändr."));
         Module1.CancelFlag = QStringLiteral("1");
         Command1->setEnabled(false);
         (isBudget() ? VScroll2 : VScroll1)->setEnabled(false);
         // No subtransaction is picked for the posting while its amount changes.
         (isBudget() ? TransCombo_Budget : TransCombo_Enkel)->setEnabled(false);
-        setMode(RowMode::Change);
         return;
     }
     showRow();

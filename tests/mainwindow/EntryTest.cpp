@@ -1016,6 +1016,17 @@ TEST_F(BalanceEntry, TheAmountIsWorkedOutFromTheNewBalance) {
                   rec(test::enkel("2026-06-01", "3", "-500", "1075"))})},
         {"2026-12-09", "-", "1100", {"Positivt belopp vid utgifts-transaktion"}, {}},
         {"2026-12-09", "+", "900", {"Negativt belopp vid inkomst-transaktion"}, {}},
+        // Before every posting the sign is checked on the balance itself.
+        {"2025-12-31", "-", "75", {"Positivt belopp vid utgifts-transaktion"}, {}},
+        {"2025-12-31", "+", "-75", {"Negativt belopp vid inkomst-transaktion"}, {}},
+        {"2025-12-31",
+         "-",
+         "-75",
+         {},
+         records({rec(test::enkel("2025-12-31", "3", "-75", "-75")),
+                  rec(test::enkel("2026-01-01", "1", "0", "-75")),
+                  rec(test::enkel("2026-03-01", "2", "1500", "1425")),
+                  rec(test::enkel("2026-06-01", "3", "-500", "925"))})},
     };
     int run = 0;
     for (const auto& c : cases) {

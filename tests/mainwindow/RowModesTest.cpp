@@ -359,8 +359,6 @@ TEST_F(RowModes, ArrowsOnTheClosedListMoveItsItemAndEnterOrTabChoosesIt) {
     }
 }
 
-// A transaction chosen after the amount re-signs it; what its field cannot
-// hold then is refused there and kept in its box for correcting.
 // Alt+Down opens the list; the arrows walk it and Enter chooses as a click does.
 TEST_F(RowModes, AltDownOpensTheListAndEnterChoosesInIt) {
     HeadForm& f = open("Bg");
@@ -382,6 +380,8 @@ TEST_F(RowModes, AltDownOpensTheListAndEnterChoosesInIt) {
               before + rec(test::budget("2026-12-09", "3", "-900", "-900", "100", "50", "-50")));
 }
 
+// A transaction chosen after the amount re-signs it; what its field cannot
+// hold then is refused there and kept in its box for correcting.
 TEST_F(RowModes, AReSignedAmountTheFieldCannotHoldIsRefusedAndKept) {
     HeadForm& f = open("Ek");
     const QByteArray before = data();

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -971,6 +972,27 @@ Outcome RowProperty::run(Fixture f, const std::vector<Event>& events) {
             ++answer;
         }
         out.answered.push_back(answer);
+        // Removing the only posting ends the whole account, when the user says
+        // so: nothing is left for the rest of the sequence.
+        if (before.postings.size() == 1 && log.yes("Ta bort konto ? ?")) {
+            const bool pressed =
+                before.armed && before.caption == "Ta bort" &&
+                (e.kind == K::Press ||
+                 ((e.kind == K::Enter || e.kind == K::Space) && before.focus == button()));
+            // What the program asks after its last account has gone lies
+            // outside the row; its own error routine does not.
+            if (log.thrown.rfind("the program-error routine", 0) == 0) {
+                out.failed = true;
+                out.at = i;
+                out.violation = {"thrown", log.thrown};
+            } else if (!pressed || QFileInfo::exists(accountFolder(name))) {
+                out.failed = true;
+                out.at = i;
+                out.violation = {"account-end", pressed ? "the account was left after its end"
+                                                        : "the account was ended unpressed"};
+            }
+            return out;
+        }
         const Shown after = snapshot();
         if (auto v = check(e, before, after, log)) {
             out.failed = true;
@@ -1122,6 +1144,21 @@ const Found kFound[] = {
       {K::Digit, 8},
       {K::Enter},
       {K::Press, 0, "", "Y"}}},
+    {"a marked posting's amount dropped after the subtransaction list was reached by keys, "
+     "the posting clicked again: the program-error routine",
+     Fixture::Simple,
+     {{K::ClickRow, 9}, {K::SubList}, {K::ListDown}, {K::Drop, 0, "500", "N"}, {K::ClickRow, 9}}},
+    {"three postings removed in turn: the names changed",
+     Fixture::Budget,
+     {{K::ClickRow, 3},
+      {K::Press, 0, "", "Y"},
+      {K::ClickRow, 3},
+      {K::Press, 0, "", "Y"},
+      {K::ClickRow, 6},
+      {K::Press, 0, "", "YYY"}}},
+    {"a balance entered before the first posting: stored against the transaction's sign",
+     Fixture::Fund,
+     {{K::Saldo}, {K::Digit, 9}, {K::DateStep}, {K::Choose, 2}, {K::Enter}, {K::Press}}},
 };
 
 TEST_F(RowProperty, TheSequencesFoundKeepIt) {

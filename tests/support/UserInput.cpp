@@ -43,7 +43,16 @@ bool withContextMenu(QWidget* w, const std::function<void(QMenu&)>& act, QPoint 
     });
     poll.start();
     clickThroughWindow(w, Qt::RightButton, at.isNull() ? w->rect().center() : at);
-    return QTest::qWaitFor([&] { return opened && !QApplication::activePopupWidget(); }, 5000);
+    const bool closed =
+        QTest::qWaitFor([&] { return opened && !QApplication::activePopupWidget(); }, 5000);
+    // A desktop gives the window back its activation once its popup closes;
+    // the offscreen platform does so late, or not at all on a slow run.
+    QWidget* top = w->window();
+    if (closed && !top->isActiveWindow()) {
+        top->activateWindow();
+        return QTest::qWaitForWindowActive(top);
+    }
+    return closed;
 }
 
 bool chooseFromContextMenu(QWidget* w, const QString& item) {
