@@ -411,6 +411,8 @@ private:
     void stepDate(int years, int months, int days);
     bool showWorkDate();
     void labelsToWorkDate();
+    // The day the date labels show.
+    QString labelsDate() const;
     void listAccounts();
     bool transTextEvent(QObject* watched, QEvent* e);
     void transTextPressed(bool budget);

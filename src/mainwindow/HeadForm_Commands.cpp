@@ -185,9 +185,14 @@ void HeadForm::Command2_Click() {
         budget ? UtPost_Budget() : UtPost_Enkel();
         break;
     case RowAction::Move:
-        // A move from a begun entry ends the entry first.
-        if (row_.mode == RowMode::Entry)
+        // A move from a begun entry ends the entry first, and keeps the day
+        // the labels showed at the press: a lone posting moves there at once.
+        if (row_.mode == RowMode::Entry) {
+            const QString shown = labelsDate();
             endWorkMode();
+            FormDate = shown;
+            datumset();
+        }
         budget ? PostMover_Budget() : PostMover_Enkel();
         break;
     case RowAction::None:

@@ -126,10 +126,13 @@ void HeadForm::Finder() {
 // A search leaves the labels at the date searched while the working date is
 // today again. A new or moved posting gets the working date, so the labels
 // show it from the moment an entry or a move starts.
+QString HeadForm::labelsDate() const {
+    return YearShow->text() + QLatin1Char('-') + MonthShow->text() + QLatin1Char('-') +
+           DayShow->text();
+}
+
 void HeadForm::labelsToWorkDate() {
-    const QString shown = YearShow->text() + QLatin1Char('-') + MonthShow->text() +
-                          QLatin1Char('-') + DayShow->text();
-    if (shown == Module1.WorkDate)
+    if (labelsDate() == Module1.WorkDate)
         return;
     FormDate = Module1.WorkDate;
     datumset();

@@ -3,8 +3,9 @@
 // after every event: whatever the row's button stores is what the row showed
 // when it was pressed, and nothing else changes a byte.
 //
-// FYN_ROW_SEQUENCES=N runs N sequences, FYN_ROW_SEED=S only the sequence of
-// seed S, FYN_ROW_ALL=1 every sequence even after one has failed.
+// FYN_ROW_SEQUENCES=N runs N sequences from seed FYN_ROW_FIRST (1), FYN_ROW_SEED=S
+// only the sequence of seed S, FYN_ROW_ALL=1 every sequence even after one has
+// failed.
 #include "core/Amount.h"
 #include "core/Paths.h"
 #include "core/SafeWrite.h"
@@ -1049,12 +1050,13 @@ int envInt(const char* name, int fallback) {
 TEST_F(RowProperty, WhatTheButtonStoresIsWhatTheRowShowed) {
     const int count = envInt("FYN_ROW_SEQUENCES", 1000);
     const int only = envInt("FYN_ROW_SEED", -1);
+    const int first = envInt("FYN_ROW_FIRST", 1);
     const bool all = envInt("FYN_ROW_ALL", 0) != 0;
     const auto started = std::chrono::steady_clock::now();
     int ran = 0, failures = 0;
     std::set<std::string> reported;
     for (int i = 0; i < (only >= 0 ? 1 : count); ++i) {
-        const unsigned seed = only >= 0 ? unsigned(only) : unsigned(i + 1);
+        const unsigned seed = only >= 0 ? unsigned(only) : unsigned(first + i);
         const auto [f, generated] = generate(seed);
         ++ran;
         const Outcome o = run(f, generated);
@@ -1156,6 +1158,15 @@ const Found kFound[] = {
       {K::Press, 0, "", "Y"},
       {K::ClickRow, 6},
       {K::Press, 0, "", "YYY"}}},
+    {"a lone posting moved from a begun entry: moved to today, not to the day shown",
+     Fixture::Simple,
+     {{K::ClickRow, 3},
+      {K::Press, 0, "", "Y"},
+      {K::ClickRow, 4},
+      {K::Press, 0, "", "Y"},
+      {K::DateStep},
+      {K::ListDown},
+      {K::Press}}},
     {"a balance entered before the first posting: stored against the transaction's sign",
      Fixture::Fund,
      {{K::Saldo}, {K::Digit, 9}, {K::DateStep}, {K::Choose, 2}, {K::Enter}, {K::Press}}},

@@ -594,6 +594,24 @@ TEST_F(MainWindowTest, ASecondCopyIsRefusedUntilTheHoldersProcessEnds) {
     EXPECT_EQ(takeLock(lockFile), -1);
 }
 
+// The first copy's commit, still in its journal, and the files as it left
+// them: a second start that ends at the lock file changes none of them.
+struct FirstCopy {
+    QByteArray journal, kontoFil, ini;
+    void expectUntouched() const {
+        EXPECT_EQ(readFile(dataFolder() + "/.journal"), journal);
+        EXPECT_EQ(readFile(kontoFilPath()), kontoFil);
+        EXPECT_EQ(readFile(kontoIniPath()), ini);
+    }
+};
+FirstCopy firstCopysCommit() {
+    WriteBatch batch;
+    batch.write(kontoFilPath(), 0, "Ändrad");
+    batch.commit();
+    return {readFile(dataFolder() + "/.journal"), readFile(kontoFilPath()),
+            readFile(kontoIniPath())};
+}
+
 // Something in the lock file's place that cannot be opened and locked as a
 // plain file: said, naming it and what it is, and the start ends before
 // anything is read or written; another copy's journal stays as it is. A link
@@ -625,14 +643,8 @@ TEST_F(MainWindowTest, ALockFileThatCannotBeUsedEndsTheStartUntouched) {
         SCOPED_TRACE(c.name);
         writeFile(outside, "orört");
         ASSERT_TRUE(c.plant());
-        // The first copy's commit, still in its journal.
-        WriteBatch batch;
-        batch.write(kontoFilPath(), 0, "Ändrad");
-        batch.commit();
-        const QByteArray journal = readFile(dataFolder() + "/.journal");
-        const QByteArray kontoFil = readFile(kontoFilPath());
-        const QByteArray ini = readFile(kontoIniPath());
-        ASSERT_FALSE(journal.isEmpty());
+        const FirstCopy first = firstCopysCommit();
+        ASSERT_FALSE(first.journal.isEmpty());
         fakes.messages->calls.clear();
         std::optional<WriteWatch> watch(std::in_place, QStringList{outside, pipeOutside});
         form = std::make_unique<HeadForm>();
@@ -650,9 +662,7 @@ TEST_F(MainWindowTest, ALockFileThatCannotBeUsedEndsTheStartUntouched) {
         EXPECT_EQ(told.buttons, platform::Buttons::Ok);
         EXPECT_TRUE(told.text.contains(QDir::toNativeSeparators(lock))) << told.text.toStdString();
         EXPECT_TRUE(told.text.contains(QString::fromUtf8(c.what))) << told.text.toStdString();
-        EXPECT_EQ(readFile(dataFolder() + "/.journal"), journal);
-        EXPECT_EQ(readFile(kontoFilPath()), kontoFil);
-        EXPECT_EQ(readFile(kontoIniPath()), ini);
+        first.expectUntouched();
         EXPECT_EQ(Module1.KontoNamn, "");
         form.reset();
         EXPECT_EQ(readFile(outside), "orört");
@@ -679,14 +689,8 @@ TEST_F(MainWindowTest, ALockFileThatCannotBeUsedEndsTheStartUntouched) {
 TEST_F(MainWindowTest, ADiskThatWillNotMakeTheLockFileEndsTheStartAndSaysWhy) {
     twoAccounts();
     const QString lock = dataFolder() + "/.lock";
-    // The first copy's commit, still in its journal.
-    WriteBatch batch;
-    batch.write(kontoFilPath(), 0, "Ändrad");
-    batch.commit();
-    const QByteArray journal = readFile(dataFolder() + "/.journal");
-    const QByteArray kontoFil = readFile(kontoFilPath());
-    const QByteArray ini = readFile(kontoIniPath());
-    ASSERT_FALSE(journal.isEmpty());
+    const FirstCopy first = firstCopysCommit();
+    ASSERT_FALSE(first.journal.isEmpty());
     // As a program that has not started yet: no journal of its own.
     setJournalPath(QString());
     const struct {
@@ -718,9 +722,7 @@ TEST_F(MainWindowTest, ADiskThatWillNotMakeTheLockFileEndsTheStartAndSaysWhy) {
             << told.text.toStdString();
         EXPECT_TRUE(told.text.contains(c.why)) << told.text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(lock));
-        EXPECT_EQ(readFile(dataFolder() + "/.journal"), journal);
-        EXPECT_EQ(readFile(kontoFilPath()), kontoFil);
-        EXPECT_EQ(readFile(kontoIniPath()), ini);
+        first.expectUntouched();
         EXPECT_EQ(Module1.KontoNamn, "");
         form.reset();
     }
