@@ -31,9 +31,10 @@ Verdict EntryRow::admit(RowEvent e) const {
         case E::SaldoClicked:
             return no;
         // A marking takes a pick as a swap of its transaction or as its
-        // subtransaction; a change takes none.
+        // subtransaction; a change takes none, nor a switch of the list.
         case E::MainChosen:
         case E::SubChosen:
+        case E::OptionPressed:
             return mode == RowMode::Marked ? go : no;
         default:
             return go;

@@ -156,6 +156,16 @@ bool HeadForm::entryEvent(QObject* watched, QEvent* e) {
                 optionDown(budgetOption, sub);
                 return true;
             }
+            // An arrow moves to the other option and chooses it, as a click
+            // there does; left to the group it would check it unseen.
+            if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left ||
+                key == Qt::Key_Right) {
+                QRadioButton* other = budgetOption ? (sub ? H_TransOptionBudg : S_TransOptionBudg)
+                                                   : (sub ? H_TransOptionEnk : S_TransOptionEnk);
+                other->setFocus(Qt::TabFocusReason);
+                optionDown(budgetOption, !sub);
+                return true;
+            }
         } else if (type == QEvent::MouseMove || type == QEvent::Enter) {
             optionHelp(budgetOption, sub);
         }
@@ -250,7 +260,7 @@ void HeadForm::optionDown(bool budget, bool sub) {
     QRadioButton* main = budget ? H_TransOptionBudg : H_TransOptionEnk;
     QRadioButton* subButton = budget ? S_TransOptionBudg : S_TransOptionEnk;
     QRadioButton* pressed = sub ? subButton : main;
-    if (pressed->isChecked())
+    if (pressed->isChecked() || !admit(RowEvent::OptionPressed))
         return;
     pressed->setChecked(true);
     (sub ? main : subButton)->setChecked(false);

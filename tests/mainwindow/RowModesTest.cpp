@@ -44,6 +44,13 @@ protected:
         return f;
     }
 
+    QStringList listItems() const {
+        QStringList items;
+        for (int i = 0; i < combo()->count(); ++i)
+            items << combo()->itemText(i);
+        return items;
+    }
+
     // The error routine asks whether to make a report: it must never come.
     bool errorRoutineRan() const {
         for (const auto& c : fakes.messages->calls)
@@ -503,6 +510,80 @@ TEST_F(RowModes, AButtonDisarmedUnderTheFocusGivesItBackToTheBox) {
     ASSERT_EQ(QApplication::focusWidget(), f.Command2);
     key(Qt::Key_Return);
     EXPECT_EQ(data(), before + rec(test::enkel("2026-12-09", "3", "-700", "300")));
+}
+
+} // namespace
+
+namespace {
+
+// The option buttons belong to an entry, a balance and a marking, where they
+// switch the list; during an amount's change or a move they are left as they
+// are, by the mouse, Space or an arrow key alike.
+TEST_F(RowModes, TheOptionButtonsSwitchTheListOnlyWhereTheModeTakesAPick) {
+    const struct {
+        const char* what;
+        std::function<void(HeadForm&)> begin;
+    } modes[] = {
+        {"a change",
+         [this](HeadForm& f) {
+             clickRow(2);
+             QTest::mouseClick(f.Bel_Enkel, Qt::LeftButton);
+             key(Qt::Key_A, Qt::ControlModifier);
+             keys("1600");
+             ASSERT_EQ(Module1.Avb, "chg");
+         }},
+        {"a move",
+         [](HeadForm& f) {
+             QTest::mouseClick(f.Command2, Qt::LeftButton);
+             ASSERT_EQ(Module1.Avb, "Fl");
+         }},
+    };
+    const struct {
+        const char* what;
+        std::function<void(HeadForm&)> press;
+    } roads[] = {
+        {"a click", [](HeadForm& f) { QTest::mouseClick(f.S_TransOptionEnk, Qt::LeftButton); }},
+        {"Space",
+         [](HeadForm& f) {
+             f.S_TransOptionEnk->setFocus();
+             QTest::keyClick(f.S_TransOptionEnk, Qt::Key_Space);
+         }},
+        {"an arrow",
+         [](HeadForm& f) {
+             f.H_TransOptionEnk->setFocus();
+             QTest::keyClick(f.H_TransOptionEnk, Qt::Key_Down);
+         }},
+    };
+    for (const auto& m : modes) {
+        for (const auto& r : roads) {
+            SCOPED_TRACE(testing::Message() << m.what << ", " << r.what);
+            HeadForm& f = open("Ek");
+            const QByteArray before = data();
+            m.begin(f);
+            const QString avb = Module1.Avb;
+            const QStringList items = listItems();
+            r.press(f);
+            EXPECT_TRUE(f.H_TransOptionEnk->isChecked());
+            EXPECT_FALSE(f.S_TransOptionEnk->isChecked());
+            EXPECT_EQ(listItems(), items);
+            EXPECT_EQ(Module1.Avb, avb);
+            QTest::mouseClick(f.Command3, Qt::LeftButton);
+            QTest::mouseClick(f.Command3, Qt::LeftButton);
+            EXPECT_EQ(Module1.Avb, "");
+            EXPECT_EQ(data(), before);
+        }
+    }
+    // In an entry each road switches the list, and the buttons show which.
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.what);
+        HeadForm& f = open("Ek");
+        ASSERT_TRUE(choose("Uttag"));
+        r.press(f);
+        EXPECT_TRUE(f.S_TransOptionEnk->isChecked());
+        EXPECT_FALSE(f.H_TransOptionEnk->isChecked());
+        EXPECT_EQ(Module1.SOptEnk, "1");
+        EXPECT_TRUE(combo()->placeholderText().contains("subtransaktion"));
+    }
 }
 
 } // namespace
