@@ -842,7 +842,9 @@ std::optional<Violation> RowProperty::checkChange(const Event& e, const Shown& b
         if (!pressed || b.caption != "Ta bort" || !log.yes("Borttagning av post"))
             return Violation{"removal-unasked",
                              "a posting was removed, the button reading " + caption + what};
-        if (b.marked != k + 1)
+        // (Two postings alike are one to the file: either may be found removed.)
+        if (b.marked < 1 || size_t(b.marked) > before.size() ||
+            before[size_t(b.marked - 1)].key() != p.key())
             return Violation{"removal-unmarked",
                              "the posting removed was not the marked one" + what};
         const Amount stored[] = {p.budg, p.verkl};
@@ -1167,6 +1169,17 @@ const Found kFound[] = {
       {K::DateStep},
       {K::ListDown},
       {K::Press}}},
+    {"two postings of the same day and amount: the one removed not the one marked",
+     Fixture::Fund,
+     {{K::Choose, 1},
+      {K::Enter},
+      {K::Press},
+      {K::Choose},
+      {K::Enter},
+      {K::Choose, 1},
+      {K::Press},
+      {K::ClickRow, 4},
+      {K::Press, 0, "", "Y"}}},
     {"a balance entered before the first posting: stored against the transaction's sign",
      Fixture::Fund,
      {{K::Saldo}, {K::Digit, 9}, {K::DateStep}, {K::Choose, 2}, {K::Enter}, {K::Press}}},
