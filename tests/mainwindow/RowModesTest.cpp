@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QRadioButton>
+#include <array>
 #include <functional>
 
 using namespace fyn;
@@ -583,6 +584,121 @@ TEST_F(RowModes, TheOptionButtonsSwitchTheListOnlyWhereTheModeTakesAPick) {
         EXPECT_FALSE(f.H_TransOptionEnk->isChecked());
         EXPECT_EQ(Module1.SOptEnk, "1");
         EXPECT_TRUE(combo()->placeholderText().contains("subtransaktion"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every handler of the row asks its one state what an event may do: in each
+// work mode, each event either belongs to the mode, is ignored ("-": nothing
+// of the row changes, the file least of all), or first ends the mode wholly.
+// The table gives the mode each event leaves behind; a fund account, so that
+// "Saldo" starts a balance.
+TEST_F(RowModes, EveryHandlerAsksTheRowsState) {
+    struct Mode {
+        const char* avb;
+        std::function<void(HeadForm&)> begin;
+    };
+    const Mode modes[] = {
+        {"", [](HeadForm&) {}},
+        {"cbonomark", [this](HeadForm&) { ASSERT_TRUE(choose("Uttag")); }},
+        {"saldo", [this](HeadForm&) { clickSaldo(); }},
+        {"mkg1", [this](HeadForm&) { clickRow(1); }},
+        {"chg",
+         [this](HeadForm& f) {
+             clickRow(1);
+             QTest::mouseClick(f.Bel_Enkel, Qt::LeftButton);
+             key(Qt::Key_A, Qt::ControlModifier);
+             keys("1600");
+         }},
+        {"Fl", [](HeadForm& f) { QTest::mouseClick(f.Command2, Qt::LeftButton); }},
+    };
+    struct Event {
+        const char* what;
+        std::function<void(HeadForm&)> run;
+        // The mode left behind, in the order of the modes above.
+        std::array<const char*, 6> after;
+    };
+    const Event events[] = {
+        {"a posting clicked",
+         [this](HeadForm&) { clickRow(2); },
+         {"mkg1", "-", "-", "mkg1", "mkg1", "Fl"}},
+        {"an empty row clicked", [this](HeadForm&) { clickRow(6); }, {"", "-", "-", "", "", "-"}},
+        {"the list opened and closed",
+         [this](HeadForm&) {
+             // A list locked in the mode does not open.
+             QTest::mouseClick(combo(), Qt::LeftButton);
+             if (combo()->view()->isVisible())
+                 QTest::mouseClick(
+                     form->windowHandle(), Qt::LeftButton, {},
+                     form->Label30->mapTo(form.get(), form->Label30->rect().center()));
+             activateForm();
+         },
+         {"", "cbonomark", "saldo", "-", "-", "-"}},
+        {"a transaction chosen",
+         [this](HeadForm&) { choose("Insättning"); },
+         {"cbonomark", "cbonomark", "saldo", "-", "-", "-"}},
+        {"the subtransaction option",
+         [](HeadForm& f) { QTest::mouseClick(f.S_TransOptionEnk, Qt::LeftButton); },
+         {"", "cbonomark", "saldo", "mkg1", "-", "-"}},
+        {"\"Saldo\"",
+         [](HeadForm& f) { QTest::mouseClick(f.Label12, Qt::LeftButton); },
+         {"saldo", "-", "-", "-", "-", "-"}},
+        {"an amount typed",
+         [](HeadForm& f) {
+             QTest::mouseClick(f.Bel_Enkel, Qt::LeftButton);
+             QTest::keyClick(f.Bel_Enkel, Qt::Key_5);
+         },
+         {"-", "cbonomark", "saldo", "chg", "chg", "-"}},
+        // Enter takes what the box shows: a marked posting's amount as its change.
+        {"Enter in the amount box",
+         [](HeadForm& f) { QTest::keyClick(f.Bel_Enkel, Qt::Key_Return); },
+         {"-", "cbonomark", "saldo", "chg", "chg", "-"}},
+    };
+    // What the user sees of the row.
+    const auto row = [this](HeadForm& f) {
+        QStringList items;
+        for (int i = 0; i < combo()->count(); ++i)
+            items << combo()->itemText(i);
+        return QStringList{Module1.Avb,
+                           f.Command2->text(),
+                           f.Command2->isEnabled() ? "armed" : "unarmed",
+                           f.Command3->text(),
+                           f.Bel_Enkel->text(),
+                           f.Bel_Enkel->isReadOnly() ? "locked" : "open",
+                           f.TransText_Enkel->text(),
+                           f.S_TransOptionEnk->isChecked() ? "sub" : "main",
+                           items.join('|'),
+                           combo()->currentText(),
+                           f.YearShow->text() + f.MonthShow->text() + f.DayShow->text(),
+                           QString::number(f.MarkRecord)};
+    };
+    for (const Event& ev : events) {
+        for (size_t m = 0; m < std::size(modes); ++m) {
+            SCOPED_TRACE(testing::Message() << ev.what << " in mode '" << modes[m].avb << "'");
+            HeadForm& f = open("Ek");
+            const QByteArray before = data();
+            modes[m].begin(f);
+            ASSERT_EQ(Module1.Avb, modes[m].avb);
+            const QStringList shown = row(f);
+            fakes.messages->answers = {Answer::No, Answer::No};
+            ev.run(f);
+            if (QString(ev.after[m]) == "-")
+                EXPECT_EQ(row(f), shown);
+            else
+                EXPECT_EQ(Module1.Avb, ev.after[m]);
+            EXPECT_EQ(data(), before);
+            EXPECT_FALSE(errorRoutineRan());
+            // Whatever was left, the cancel ends it.
+            for (int i = 0; i < 3 && !Module1.Avb.isEmpty(); ++i)
+                QTest::mouseClick(f.Command3, Qt::LeftButton);
+            EXPECT_EQ(Module1.Avb, "");
+            EXPECT_EQ(data(), before);
+            fakes.messages->answers.clear();
+            titles();
+        }
     }
 }
 
