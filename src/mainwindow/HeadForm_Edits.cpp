@@ -393,8 +393,16 @@ void HeadForm::moveRange(bool budget) {
     if (!data.isOpen())
         return;
     const long n = Module1.AntalPoster;
-    if (MoveState.isEmpty())
-        labelsToWorkDate();
+    if (MoveState.isEmpty()) {
+        if (n < 2) {
+            // A lone posting moves at the press itself: to the day the labels
+            // showed then, which becomes the working date.
+            FormDate = labelsDate();
+            datumset();
+        } else {
+            labelsToWorkDate();
+        }
+    }
     trap(
         [&] {
             if (n < 2) {

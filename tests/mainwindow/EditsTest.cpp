@@ -231,6 +231,7 @@ TEST_F(Edits, AfterADateSearchEveryNewOrMovedPostingGetsTheDateTheLabelsShow) {
         std::function<void()> toPut;         // from the search to the click that puts it in
         std::function<void()> put = nullptr; // that click, when not "Command2"'s
         const char* account = nullptr;       // where the posting goes, when not the open one
+        bool lone = false;                   // the account holds one posting only
     } roads[] = {
         {"a new posting", "Ek",
          [&] {
@@ -267,6 +268,8 @@ TEST_F(Edits, AfterADateSearchEveryNewOrMovedPostingGetsTheDateTheLabelsShow) {
              fakes.messages->answers = {Answer::Yes, Answer::No}; // move it; no recount
              clickRow(1);
          }},
+        // A lone posting moves at the press itself, to the day the labels show.
+        {"a lone posting moved", "Ek", [&] { search(); }, nullptr, nullptr, true},
         {"a search while an entry is under way", "Ek",
          [&] {
              ASSERT_TRUE(choose("Insättning"));
@@ -286,7 +289,8 @@ TEST_F(Edits, AfterADateSearchEveryNewOrMovedPostingGetsTheDateTheLabelsShow) {
         form.reset();
         ledger::account().closeAll();
         test::FixtureAccount a =
-            r.slag == QString("Ek")
+            r.lone ? account("Ek", {rec(test::enkel("2026-11-20", "1", "10", "10"))})
+            : r.slag == QString("Ek")
                 ? account("Ek", {rec(test::enkel("2026-01-01", "1", "0", "0")),
                                  rec(test::enkel("2026-11-20", "2", "10", "10"))})
                 : account("Bg",
@@ -296,7 +300,9 @@ TEST_F(Edits, AfterADateSearchEveryNewOrMovedPostingGetsTheDateTheLabelsShow) {
         start(a);
         r.toPut();
         const QString date = shown();
-        EXPECT_EQ(date, Module1.WorkDate);
+        if (!r.lone) {
+            EXPECT_EQ(date, Module1.WorkDate);
+        }
         if (r.put) {
             r.put();
         } else {
@@ -307,7 +313,9 @@ TEST_F(Edits, AfterADateSearchEveryNewOrMovedPostingGetsTheDateTheLabelsShow) {
         const QByteArray file = r.account ? readFile(accountFile(r.account, "KontoData")) : data();
         const QByteArray last = file.right(r.slag == QString("Ek") ? 43 : 77);
         EXPECT_EQ(last.left(10), date.toLatin1());
-        EXPECT_EQ(Module1.AntalPoster, r.account ? 1 : r.road == QString("a move") ? 2 : 3);
+        EXPECT_EQ(Module1.AntalPoster, r.account || r.lone           ? 1
+                                       : r.road == QString("a move") ? 2
+                                                                     : 3);
     }
 }
 
