@@ -10,6 +10,9 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # The sanitizers look for memory faults, not for more of the row's sequences,
+  # which the ordinary run already plays.
+  export FYN_ROW_SEQUENCES="${FYN_ROW_SEQUENCES:-300}"
 fi
 cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$dir"
