@@ -123,14 +123,15 @@ void HeadForm::Finder() {
     Command3->setFocus();
 }
 
-// A search leaves the labels at the date searched while the working date is
-// today again. A new or moved posting gets the working date, so the labels
-// show it from the moment an entry or a move starts.
 QString HeadForm::labelsDate() const {
     return YearShow->text() + QLatin1Char('-') + MonthShow->text() + QLatin1Char('-') +
            DayShow->text();
 }
 
+// A search leaves the labels at the date searched while the working date is
+// today again. A new posting or a moved range gets the working date, so the
+// labels show it from the moment an entry or a move starts (a lone posting
+// moves at the press itself, to the day shown).
 void HeadForm::labelsToWorkDate() {
     if (labelsDate() == Module1.WorkDate)
         return;

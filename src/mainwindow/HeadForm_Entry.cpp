@@ -162,8 +162,9 @@ bool HeadForm::entryEvent(QObject* watched, QEvent* e) {
                 key == Qt::Key_Right) {
                 QRadioButton* other = budgetOption ? (sub ? H_TransOptionBudg : S_TransOptionBudg)
                                                    : (sub ? H_TransOptionEnk : S_TransOptionEnk);
-                other->setFocus(Qt::TabFocusReason);
                 optionDown(budgetOption, !sub);
+                if (other->isChecked())
+                    other->setFocus(Qt::TabFocusReason);
                 return true;
             }
         } else if (type == QEvent::MouseMove || type == QEvent::Enter) {
