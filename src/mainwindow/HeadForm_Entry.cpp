@@ -375,7 +375,6 @@ void HeadForm::comboDropDown(bool budget) {
     // is chosen.
     (budget ? TransText_Budget : TransText_Enkel)->clear();
     setRowTrans({});
-    showRow();
 }
 
 void HeadForm::TransCombo_Enkel_Click() {
@@ -765,7 +764,7 @@ void HeadForm::signTaken(bool budget) {
         };
         for (QLineEdit* box : budget ? QList<QLineEdit*>{BudgBel_Budget, VerklBel_Budget}
                                      : QList<QLineEdit*>{Bel_Enkel}) {
-            const RowBox b = rowBox(box);
+            RowBox& b = rowBox(box);
             if (b.taken.isEmpty() || b.waiting)
                 continue;
             const QString taken = sign(b.taken);
@@ -773,9 +772,8 @@ void HeadForm::signTaken(bool budget) {
             if (refusedForField(storedForm(taken))) {
                 // What the field cannot hold stays in its box to be corrected.
                 box->setText(shown);
-                RowBox& waiting = rowBox(box);
-                waiting.taken.clear();
-                waiting.waiting = true;
+                b.taken.clear();
+                b.waiting = true;
                 box->setFocus();
                 continue;
             }

@@ -488,10 +488,6 @@ TEST_F(RowModes, TheButtonWaitsWhileAnyBoxWaits) {
               before + rec(test::budget("2026-12-09", "3", "-900", "-850", "100", "100", "0")));
 }
 
-} // namespace
-
-namespace {
-
 // A button disarmed while it has the focus gives the focus back to the box
 // being edited: the next Enter takes that box, and never reaches a button
 // beyond the row.
@@ -512,10 +508,6 @@ TEST_F(RowModes, AButtonDisarmedUnderTheFocusGivesItBackToTheBox) {
     key(Qt::Key_Return);
     EXPECT_EQ(data(), before + rec(test::enkel("2026-12-09", "3", "-700", "300")));
 }
-
-} // namespace
-
-namespace {
 
 // The option buttons belong to an entry, a balance and a marking, where they
 // switch the list; during an amount's change or a move they are left as they
@@ -586,10 +578,6 @@ TEST_F(RowModes, TheOptionButtonsSwitchTheListOnlyWhereTheModeTakesAPick) {
         EXPECT_TRUE(combo()->placeholderText().contains("subtransaktion"));
     }
 }
-
-} // namespace
-
-namespace {
 
 // Every handler of the row asks its one state what an event may do: in each
 // work mode, each event either belongs to the mode, is ignored ("-": nothing
